@@ -1,0 +1,21 @@
+// The GSM 7-bit default alphabet and the host's single-byte character set.
+//
+// Quoted text in commands and answers travels in the GSM alphabet; the host
+// side works in single bytes of the process locale. Characters without a
+// form on the other side are left out; conversions never fail as a whole.
+#pragma once
+
+// The GSM code of host byte c, or -1. *isExtension becomes 1 when the code
+// belongs to the extension table (it is then sent as ESC followed by it).
+int HostCharToGsm(char c, int* isExtension);
+
+// The host byte (0..255) of a GSM code, read in the extension table when
+// escaped is set, or -1 when either side has no form for it.
+int GsmToHostChar(int code, int escaped);
+
+// Unicode of a single host byte in the current locale; 0 for 0, -1 when the
+// byte is not a complete character on its own.
+int HostToUnicode(char c);
+// The single host byte of a Unicode code point, or -1 when the locale needs
+// none or several bytes for it.
+int UnicodeToHost(int u);

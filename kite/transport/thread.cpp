@@ -1,0 +1,114 @@
+#include "kite/transport/thread.h"
+
+#include <atomic>
+
+#include "kite/frame/log.h"
+#include "kite/frame/result.h"
+#include "kite/transport/clock.h"
+#include "kite/transport/mutex.h"
+
+namespace {
+
+// Guards the running flags of every Thread object.
+RecursiveMutex& ThreadStateMutex() {
+    static RecursiveMutex mutex;
+    return mutex;
+}
+
+std::atomic<int> gStopPolls{200};
+constexpr unsigned kStopPollMs = 50;
+constexpr int kStartTimeoutMs = 10000;
+
+unsigned IdOf(pthread_t id) { return static_cast<unsigned>(id); }
+
+}  // namespace
+
+Thread::~Thread() { ClearStopped(); }
+
+void Thread::SetStopPollsForTesting(int polls) { gStopPolls.store(polls); }
+
+int Thread::IsRunning() const {
+    ScopedLock lock(ThreadStateMutex());
+    return running_;
+}
+
+void Thread::Start() {
+    if (IsRunning()) return;
+    int rc = started_.Create(0, 0);
+    if (rc != 0) KtThrow(KtResultFromErrno(rc));
+    pthread_attr_t attributes;
+    rc = pthread_attr_init(&attributes);
+    if (rc != 0) KtThrow(KtResultFromErrno(rc));
+    rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (rc != 0) {
+        pthread_attr_destroy(&attributes);
+        KtThrow(KtResultFromErrno(rc));
+    }
+    rc = pthread_create(&threadId_, &attributes, &Thread::Body, this);
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        threadId_ = 0;
+        KtThrow(KtResultFromErrno(rc));
+    }
+    rc = started_.Wait(kStartTimeoutMs);
+    if (rc == -1) KtThrowErrno();
+    if (rc != 0) KtThrow(KtResultFromErrno(rc));
+}
+
+void* Thread::Body(void* argument) {
+    auto* self = static_cast<Thread*>(argument);
+    const pthread_t id = pthread_self();
+    {
+        ScopedLock lock(ThreadStateMutex());
+        self->running_ = 1;
+    }
+    KtLog(KtLogInfo, "Kt: Thread 0x%x's loop is starting", IdOf(id));
+    int old = 0;
+    const int rc = pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, &old);
+    if (rc != 0) KtLog(KtLogError, "Kt: Setting thread cancellation type failed with 0x%x", rc);
+    self->started_.Set();
+    try {
+        self->Loop();
+    } catch (KtResult code) {
+        KtLog(KtLogError, "Kt: Thread 0x%x's loop threw the exception 0x%x, quitting...",
+              IdOf(id), static_cast<unsigned>(code));
+    }
+    KtLog(KtLogInfo, "Kt: Thread 0x%x's loop is returning", IdOf(id));
+    {
+        ScopedLock lock(ThreadStateMutex());
+        self->running_ = 0;
+    }
+    return nullptr;
+}
+
+void Thread::Stop() {
+    if (!IsRunning()) return;
+    const pthread_t id = threadId_;
+    KtLog(KtLogInfo, "Kt: Stopping thread 0x%x...", IdOf(id));
+    if (SignalStop() != 0) {
+        const int polls = gStopPolls.load();
+        for (int i = 0; i < polls && IsRunning(); ++i) {
+            if (i + 1 < polls) KtSleep(kStopPollMs);
+        }
+        if (IsRunning()) {
+            KtLog(KtLogError,
+                  "Kt: Thread termination timed out for thread 0x%x, cancelling thread...",
+                  IdOf(id));
+            const int rc = pthread_cancel(id);
+            if (rc != 0) {
+                KtLog(KtLogError, "Kt: Thread cancellation for thread 0x%x failed with 0x%x",
+                      IdOf(id), rc);
+            }
+        }
+    }
+    ClearStopped();
+}
+
+void Thread::ClearStopped() {
+    threadId_ = 0;
+    {
+        ScopedLock lock(ThreadStateMutex());
+        running_ = 0;
+    }
+    started_.Destroy();
+}

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Installs what a fresh Debian 12 machine lacks to build, test and run the
+# project. Idempotent: packages already present are skipped, locales already
+# generated are kept. Runs as root (CI) or through sudo.
+set -eu
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+PACKAGES="
+  build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev clang-format
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libwxgtk3.2-dev
+  xvfb xauth xdotool imagemagick x11-utils
+  net-tools iproute2 iputils-ping util-linux
+  python3 python3-gammu
+  desktop-file-utils man-db
+  locales
+"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+if [ -n "$missing" ]; then
+  echo "setup: installing$missing"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  # shellcheck disable=SC2086
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# The character-set tests run under a UTF-8 and an ISO 8859-15 locale.
+need_locale() { locale -a 2>/dev/null | grep -qix "$1"; }
+if ! need_locale "en_US.utf8" || ! need_locale "de_DE@euro"; then
+  for l in "en_US.UTF-8 UTF-8" "de_DE@euro ISO-8859-15"; do
+    grep -qxF "$l" /etc/locale.gen 2>/dev/null || echo "$l" | $SUDO tee -a /etc/locale.gen >/dev/null
+  done
+  $SUDO locale-gen >/dev/null
+fi
+echo "setup: machine ready"
