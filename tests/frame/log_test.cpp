@@ -30,7 +30,7 @@ TEST(Log, LevelsMapToSyslogPriorities) {
         short level;
         int priority;
     };
-    const Case cases[] = {{0, LOG_NOTICE}, {1, LOG_INFO},  {2, LOG_WARNING},
+    const Case cases[] = {{0, LOG_NOTICE}, {1, LOG_INFO},   {2, LOG_WARNING},
                           {3, LOG_ERR},    {4, LOG_NOTICE}, {-1, LOG_NOTICE}};
     for (const Case& c : cases) EXPECT_EQ(KtLogPriority(c.level), c.priority) << c.level;
 }

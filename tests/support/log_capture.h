@@ -6,7 +6,7 @@
 #include <vector>
 
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -17,6 +17,6 @@ public:
     bool Contains(const std::string& text) const;
     void Clear();
 
-private:
+  private:
     bool wasOn_;
 };

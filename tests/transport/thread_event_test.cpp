@@ -61,7 +61,7 @@ TEST(Clock, SleepRequestSplitsSecondsAndNanoseconds) {
 namespace {
 
 class CooperativeThread : public Thread {
-public:
+  public:
     ~CooperativeThread() override { Stop(); }
     void Loop() override {
         while (!stop_) KtSleep(5);
@@ -77,7 +77,7 @@ public:
 
 // A worker that ignores the stop request: only cancellation ends it.
 class StubbornThread : public Thread {
-public:
+  public:
     void Loop() override {
         for (;;) KtSleep(10);
     }
