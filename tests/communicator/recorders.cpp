@@ -1,0 +1,80 @@
+#include "recorders.h"
+
+#include "kite/frame/log.h"
+
+ListenerRecorder& ListenerRecorder::Instance() {
+    static ListenerRecorder recorder;
+    return recorder;
+}
+
+void ListenerRecorder::Listener(int reason) {
+    ListenerRecorder& self = Instance();
+    std::lock_guard<std::mutex> lock(self.mutex_);
+    self.calls_.push_back(ListenerCall{reason, pthread_self()});
+    self.changed_.notify_all();
+}
+
+void ListenerRecorder::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.clear();
+}
+
+std::vector<ListenerCall> ListenerRecorder::Calls() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+}
+
+bool ListenerRecorder::WaitForCalls(size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return calls_.size() >= count; });
+}
+
+namespace {
+
+std::mutex gLogMutex;
+std::condition_variable gLogChanged;
+std::vector<std::string> gLogLines;
+
+}  // namespace
+
+LogCapture::LogCapture() {
+    {
+        std::lock_guard<std::mutex> lock(gLogMutex);
+        gLogLines.clear();
+    }
+    KtSetLogObserver(&LogCapture::Observe);
+    KtSetLogging(true);
+}
+
+LogCapture::~LogCapture() {
+    KtSetLogging(false);
+    KtSetLogObserver(nullptr);
+}
+
+void LogCapture::Observe(int, const char* line) {
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gLogLines.emplace_back(line);
+    gLogChanged.notify_all();
+}
+
+int LogCapture::Count(const std::string& text) {
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    int count = 0;
+    for (const std::string& line : gLogLines) count += line.find(text) != std::string::npos;
+    return count;
+}
+
+bool LogCapture::WaitFor(const std::string& text, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(gLogMutex);
+    return gLogChanged.wait_for(lock, timeout, [&] {
+        for (const std::string& line : gLogLines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    });
+}
+
+std::vector<std::string> LogCapture::Lines() {
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    return gLogLines;
+}
