@@ -11,7 +11,7 @@
 namespace GSM {
 
 class Connection : public Thread {
-public:
+  public:
     // Called when the device opens a card.
     virtual KtResult Init() = 0;
     // Called when the device shuts down; ends a connection that is up.

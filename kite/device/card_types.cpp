@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kite/communicator/card_info.h"
+
 namespace GSM {
 
 namespace {
@@ -81,19 +83,19 @@ bool HasNoUmts(const CardFacts& card) {
 }
 
 bool CanUsePortDuringCall(const CardFacts& card) {
-    return card.present && (card.capabilityFlags & CardFlag::PortUsableDuringCall) != 0;
+    return card.present && (card.capabilityFlags & PwCapPortUsableWhileConnected) != 0;
 }
 
 bool IsCardFlag2Clear(const CardFacts& card) {
-    return (card.capabilityFlags & CardFlag::Flag2) == 0;
+    return (card.capabilityFlags & PwCapFlag2) == 0;
 }
 
 bool HasSystemSelectionQuery(const CardFacts& card) {
-    return card.present && (card.capabilityFlags & CardFlag::SystemSelectionQuery) != 0;
+    return card.present && (card.capabilityFlags & PwCapSystemSelection) != 0;
 }
 
 bool HasExtendedSetup(const CardFacts& card) {
-    return card.present && (card.capabilityFlags & CardFlag::ExtendedSetup) != 0;
+    return card.present && (card.capabilityFlags & PwCapAuthentication) != 0;
 }
 
 int RemovabilityTypeFor(int cardType, const char* cgsnAnswer) {

@@ -19,18 +19,6 @@ struct CardFacts {
     unsigned capabilityFlags = 0;
 };
 
-namespace CardFlag {
-constexpr unsigned PortUsableDuringCall = 0x001;
-constexpr unsigned NetworkRole = 0x002;
-constexpr unsigned Flag2 = 0x004;
-constexpr unsigned Detected = 0x020;
-constexpr unsigned SystemSelectionQuery = 0x040;
-constexpr unsigned ModemRole = 0x080;
-constexpr unsigned ExtendedSetup = 0x200;
-constexpr unsigned ApplicationRole = 0x400;
-constexpr unsigned Application2Role = 0x800;
-}  // namespace CardFlag
-
 namespace CardType {
 constexpr int None = 0x0000;
 constexpr int EdgeFamily = 0x0800;     // first family with EDGE

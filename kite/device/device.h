@@ -37,7 +37,7 @@ enum GuardLevel {
 };
 
 class Device : public Modem, public CommunicatorClient {
-public:
+  public:
     Device();
     ~Device() override;
 
@@ -141,7 +141,7 @@ public:
     void HandleUnsolicited(AnswerLine& line, int unsolicitedType) override;
     void OnDriverReleased() override;
 
-private:
+  private:
     // Posts a notification; a stopped Communicator loses it, as intended.
     void Notify(int event, void* data = nullptr);
     // Marks the engine closing and going down, wakes a waiting command,

@@ -11,7 +11,9 @@
 
 namespace GSM {
 
-Device::Device() { PwEmptyRecord(cardInfo_); }
+Device::Device() {
+    PwEmptyRecord(cardInfo_);
+}
 
 Device::~Device() {
     if (GetDeviceState() != NotFound) Exit(1);
@@ -74,8 +76,7 @@ int Device::Init(int refreshAll) {
         }
     }
 
-    KtLog(KtLogInfo, "Kt: ********** CARD DETECTED: %s **********",
-          CardTypeLabel(card.cardType));
+    KtLog(KtLogInfo, "Kt: ********** CARD DETECTED: %s **********", CardTypeLabel(card.cardType));
     ResetState(1, refreshAll);
     initializing_.store(0);
     return 1;
@@ -92,8 +93,7 @@ void Device::ClosePort() {
 
 int Device::Exit(int disconnectFirst) {
     if (GetDeviceState() == NotFound) {
-        KtLog(KtLogInfo,
-              "Kt: Device::Exit(): Card is not initialized, ignoring exit request..");
+        KtLog(KtLogInfo, "Kt: Device::Exit(): Card is not initialized, ignoring exit request..");
         return 1;
     }
     if (exiting_.exchange(1) != 0) {
@@ -152,6 +152,8 @@ void Device::UpdateCardState(int reason) {
     }
 }
 
-void Device::OnDriverReleased() { TheCommunicator().PostReleaseDevice(1); }
+void Device::OnDriverReleased() {
+    TheCommunicator().PostReleaseDevice(1);
+}
 
 }  // namespace GSM

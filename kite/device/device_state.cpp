@@ -13,7 +13,9 @@ namespace GSM {
 namespace {
 
 // Stores value in member and reports whether it changed.
-bool Exchange(std::atomic<int>& member, int value) { return member.exchange(value) != value; }
+bool Exchange(std::atomic<int>& member, int value) {
+    return member.exchange(value) != value;
+}
 
 void CopyCut(const KtString& text, char* buffer, unsigned size) {
     std::strncpy(buffer, text.CStr(), size - 1);
@@ -176,11 +178,10 @@ void Device::ResetState(int found, int silent) {
     SetAccessTechnology(PacketSwitchedTechnologyNone, silent);
 
     if (silent) {
-        static const int kFullSet[] = {EventPacketSwitchedState, EventEdgeState,
-                                       EventHsdpaState,          EventSignalQuality,
-                                       EventWcdmaSignalQuality,  EventConnectionState,
-                                       EventVoiceState,          EventSimState,
-                                       EventDeviceState};
+        static const int kFullSet[] = {
+            EventPacketSwitchedState, EventEdgeState,          EventHsdpaState,
+            EventSignalQuality,       EventWcdmaSignalQuality, EventConnectionState,
+            EventVoiceState,          EventSimState,           EventDeviceState};
         for (int event : kFullSet) Notify(event);
     }
 }

@@ -41,7 +41,9 @@ void Device::HandlePdpContextChange(int contextId, int activated) {
     PdpContextChanged(contextId, activated);
 }
 
-void Device::HandlePacketSwitchedRegistration(int stat) { PacketSwitchedRegistrationChanged(stat); }
+void Device::HandlePacketSwitchedRegistration(int stat) {
+    PacketSwitchedRegistrationChanged(stat);
+}
 
 void Device::RunEdgeQuery() {
     if (GetDeviceState() == NotFound || !IsEdgeCapable(Card())) return;
@@ -63,8 +65,12 @@ void Device::RunHsdpaQuery() {
     }
 }
 
-int Device::PollWanCallState(int contextId) { return QueryWanCallState(*this, contextId); }
+int Device::PollWanCallState(int contextId) {
+    return QueryWanCallState(*this, contextId);
+}
 
-void Device::HandleWanCallState(int contextId, int state) { WanCallStateChanged(contextId, state); }
+void Device::HandleWanCallState(int contextId, int state) {
+    WanCallStateChanged(contextId, state);
+}
 
 }  // namespace GSM

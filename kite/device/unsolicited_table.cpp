@@ -9,12 +9,12 @@ namespace {
 // Ignored codes keep their place: they must still never reach a command as
 // its answer.
 const char* const kPrefixes[UnsolicitedCount] = {
-    "RING",     "+CLIP:",    "+COLP:",    "BUSY",      "NO CARRIER", "+CREG:",   "+CGREG:",
-    "+CMTI:",   "_OSIGQ:",   "_OEANT:",   "+CCWA:",    "+CDS:",      "+CMT:",    "_OGCVI:",
-    "_OSSYSI:", "+CUSD:",    "+STC:",     "+STUD:",    "+STTONE:",   "_OCTI:",   "_OGACT:",
-    "*MRDY:",   "*MCSQ:",    "*MRINFO:",  "*MTZ:",     "*MSTKEV:",   "*MTSMENU:", "*MTITEM:",
-    "*MTSMS:",  "*MTSS:",    "*MTUSSD:",  "*MTDISP:",  "*MTKEY:",    "*MTGIN:",  "*MTITXT:",
-    "*MTTONE:", "*MTRSH:",   "*MTCALL:",  "*MTLBR:",
+    "RING",     "+CLIP:",  "+COLP:",   "BUSY",     "NO CARRIER", "+CREG:",    "+CGREG:",
+    "+CMTI:",   "_OSIGQ:", "_OEANT:",  "+CCWA:",   "+CDS:",      "+CMT:",     "_OGCVI:",
+    "_OSSYSI:", "+CUSD:",  "+STC:",    "+STUD:",   "+STTONE:",   "_OCTI:",    "_OGACT:",
+    "*MRDY:",   "*MCSQ:",  "*MRINFO:", "*MTZ:",    "*MSTKEV:",   "*MTSMENU:", "*MTITEM:",
+    "*MTSMS:",  "*MTSS:",  "*MTUSSD:", "*MTDISP:", "*MTKEY:",    "*MTGIN:",   "*MTITXT:",
+    "*MTTONE:", "*MTRSH:", "*MTCALL:", "*MTLBR:",
 };
 
 }  // namespace

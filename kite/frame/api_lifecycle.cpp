@@ -15,7 +15,9 @@ KtBusyRetryTiming& KtBusyRetrySettings() {
     return timing;
 }
 
-bool KtDeviceGoingDown() { return GSM::TheDevice().IsGoingDown() != 0; }
+bool KtDeviceGoingDown() {
+    return GSM::TheDevice().IsGoingDown() != 0;
+}
 
 KtResult KtInitialize(const void* reserved, KtEventCallback onEvent, KtErrorCallback onError) {
     if (KtLibraryInitialized()) return KtSuccess;
@@ -43,14 +45,18 @@ KtResult KtUninitialize() {
     return KtSuccess;
 }
 
-int KtIsInitialized() { return KtLibraryInitialized(); }
+int KtIsInitialized() {
+    return KtLibraryInitialized();
+}
 
 KtResult KtSetCallbacks(KtEventCallback onEvent, KtErrorCallback onError) {
     ScopedLock lock(KtInterfaceLock());
     return GSM::TheCommunicator().SetCallbacks(onEvent, onError);
 }
 
-int KtGetCardInfo(PwCardInfo* record) { return PwGetCardInfo(record); }
+int KtGetCardInfo(PwCardInfo* record) {
+    return PwGetCardInfo(record);
+}
 
 KtResult KtFreeMemory(void* block) {
     std::free(block);

@@ -33,17 +33,27 @@ KtResult GuardedRead(int* out, Read read) {
 
 }  // namespace
 
-KtResult KtGetDeviceState(int* out) { return CopyState(out, &Device::GetDeviceState); }
+KtResult KtGetDeviceState(int* out) {
+    return CopyState(out, &Device::GetDeviceState);
+}
 KtResult KtGetCircuitSwitchedState(int* out) {
     return CopyState(out, &Device::GetCircuitSwitchedState);
 }
 KtResult KtGetPacketSwitchedState(int* out) {
     return CopyState(out, &Device::GetPacketSwitchedState);
 }
-KtResult KtGetEdgeNetworkState(int* out) { return CopyState(out, &Device::GetEdgeState); }
-KtResult KtGetHsdpaNetworkState(int* out) { return CopyState(out, &Device::GetHsdpaState); }
-KtResult KtGetSimState(int* out) { return CopyState(out, &Device::GetSimState); }
-KtResult KtGetVoiceState(int* out) { return CopyState(out, &Device::GetVoiceState); }
+KtResult KtGetEdgeNetworkState(int* out) {
+    return CopyState(out, &Device::GetEdgeState);
+}
+KtResult KtGetHsdpaNetworkState(int* out) {
+    return CopyState(out, &Device::GetHsdpaState);
+}
+KtResult KtGetSimState(int* out) {
+    return CopyState(out, &Device::GetSimState);
+}
+KtResult KtGetVoiceState(int* out) {
+    return CopyState(out, &Device::GetVoiceState);
+}
 
 KtResult KtGetConnectionState(int* out) {
     if (!KtLibraryInitialized()) return KtErrorNotInitialized;
@@ -52,15 +62,21 @@ KtResult KtGetConnectionState(int* out) {
     return KtSuccess;
 }
 
-int KtIsVoiceSupported() { return TheDevice().IsVoiceSupported(); }
+int KtIsVoiceSupported() {
+    return TheDevice().IsVoiceSupported();
+}
 
-int KtIsCardFlag2Clear() { return GSM::IsCardFlag2Clear(TheDevice().Card()) ? 1 : 0; }
+int KtIsCardFlag2Clear() {
+    return GSM::IsCardFlag2Clear(TheDevice().Card()) ? 1 : 0;
+}
 
 KtResult KtIsAntennaLevelSupported(int* out) {
     return GuardedRead(out, [] { return GSM::IsAntennaLevelCapable(TheDevice().Card()) ? 1 : 0; });
 }
 
-KtResult KtIsRecentCardType(int* out) { return KtIsAntennaLevelSupported(out); }
+KtResult KtIsRecentCardType(int* out) {
+    return KtIsAntennaLevelSupported(out);
+}
 
 KtResult KtGetRemovabilityType(int* out) {
     return GuardedRead(out, [] { return TheDevice().removabilityType.load(); });

@@ -6,8 +6,12 @@ namespace {
 std::atomic<int> gInitialized{0};
 }  // namespace
 
-int KtLibraryInitialized() { return gInitialized.load(); }
-void KtSetLibraryInitialized(int on) { gInitialized.store(on ? 1 : 0); }
+int KtLibraryInitialized() {
+    return gInitialized.load();
+}
+void KtSetLibraryInitialized(int on) {
+    gInitialized.store(on ? 1 : 0);
+}
 
 RecursiveMutex& KtInterfaceLock() {
     static RecursiveMutex lock;

@@ -1,6 +1,7 @@
 #include "support/log_capture.h"
 
 #include <mutex>
+#include <thread>
 
 #include "kite/frame/log.h"
 
@@ -43,4 +44,22 @@ bool LogCapture::Contains(const std::string& text) const {
 void LogCapture::Clear() {
     std::lock_guard<std::mutex> lock(gMutex);
     gLines.clear();
+}
+
+int LogCapture::Count(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    int count = 0;
+    for (const std::string& line : gLines) {
+        if (line.find(text) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+bool LogCapture::WaitFor(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!Contains(text)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // switch on; restores the previous switch when it ends.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ class LogCapture {
     std::vector<std::string> Lines() const;
     // Whether any captured line contains the text.
     bool Contains(const std::string& text) const;
+    // Number of captured lines that contain the text.
+    int Count(const std::string& text) const;
+    // Waits until a line containing the text was captured.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout) const;
     void Clear();
 
   private:
