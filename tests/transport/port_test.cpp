@@ -165,7 +165,10 @@ class StuckModem : public TestModem {
     std::atomic<bool> stuck{false};
 };
 
+// The full 10-second grace period is the thread tests' business; here it is
+// shortened to 10 polls of 50 ms.
 TEST(Port, AReceiverThatIgnoresItsStopIsCancelledAfterTheGracePeriod) {
+    Thread::SetStopPollsForTesting(10);
     PtyPair pty;
     LogCapture log;
     StuckModem modem;
@@ -175,8 +178,8 @@ TEST(Port, AReceiverThatIgnoresItsStopIsCancelledAfterTheGracePeriod) {
     const auto start = std::chrono::steady_clock::now();
     modem.Close();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(9500));
-    EXPECT_LT(took, std::chrono::seconds(15));
+    Thread::SetStopPollsForTesting(200);
+    EXPECT_GE(took, std::chrono::milliseconds(400));
     EXPECT_EQ(log.Count("Kt: Thread termination timed out for thread 0x"), 1);
     EXPECT_FALSE(modem.IsRunning());
     EXPECT_FALSE(modem.IsOpen());

@@ -244,7 +244,10 @@ TEST(TrafficLog, HexLogWritesRowsOf64Bytes) {
     std::string bytes(130, '\x0a');
     bytes[129] = '\xff';
     KtLogHex(bytes.data(), static_cast<int>(bytes.size()), "Port read: ");
-    const std::vector<std::string> rows = log.Matching("Port read: ");
+    std::vector<std::string> rows;
+    for (const std::string& line : log.Lines()) {
+        if (line.find("Port read: ") != std::string::npos) rows.push_back(line);
+    }
     ASSERT_EQ(rows.size(), 3u);
     std::string full;
     for (int i = 0; i < 64; ++i) full += "0a ";
