@@ -108,13 +108,13 @@ int Communicator::InitCardDetection() {
     gCardEventTarget.store(this);
     status = PwRegisterListener(&Communicator::CardListener);
     if (status != 0) {
-        // Nothing may stay started when initialisation fails.
-        gCardEventTarget.store(nullptr);
-        PwStop();
         KtLog(
             KtLogError,
             "Kt: Communicator::InitCardDetection(): Could not register PlugWarden listener (0x%x)",
             static_cast<unsigned>(status));
+        // Nothing may stay started when initialisation fails.
+        gCardEventTarget.store(nullptr);
+        PwStop();
         return status;
     }
     cardDetectionUp_ = 1;
