@@ -2,6 +2,8 @@
 // and log lines.
 #pragma once
 
+#include "support/log_capture.h"
+
 #include <pthread.h>
 
 #include <chrono>
@@ -32,16 +34,3 @@ class ListenerRecorder {
     std::vector<ListenerCall> calls_;
 };
 
-// Captures log lines (with the logging switch on) while it lives.
-class LogCapture {
-  public:
-    LogCapture();
-    ~LogCapture();
-    // Number of captured lines that contain text.
-    int Count(const std::string& text);
-    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout);
-    std::vector<std::string> Lines();
-
-  private:
-    static void Observe(int priority, const char* line);
-};

@@ -1,0 +1,19 @@
+#include "kite/frame/library.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> gInitialized{0};
+}  // namespace
+
+int KtLibraryInitialized() {
+    return gInitialized.load();
+}
+void KtSetLibraryInitialized(int on) {
+    gInitialized.store(on ? 1 : 0);
+}
+
+RecursiveMutex& KtInterfaceLock() {
+    static RecursiveMutex lock;
+    return lock;
+}

@@ -1,0 +1,239 @@
+#include "sim/lib/card_simulator.h"
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "sim/lib/pty_port.h"
+
+namespace cardsim {
+namespace {
+
+struct RoleName {
+    Role role;
+    const char* word;
+};
+
+constexpr RoleName kRoleNames[] = {
+    {Role::Application, "Application"},   {Role::Modem, "Modem"},
+    {Role::Network, "Network"},           {Role::Diagnostics, "Diagnostics"},
+    {Role::Application2, "Application2"},
+};
+
+std::string MakeTemporaryRoot() {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cardsim.XXXXXX";
+    if (!mkdtemp(&pattern[0])) throw std::runtime_error("cardsim: mkdtemp failed");
+    return pattern;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return remove(path);
+}
+
+void SleepMs(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+const char* RoleWord(Role role) {
+    for (const RoleName& r : kRoleNames) {
+        if (r.role == role) return r.word;
+    }
+    return "";
+}
+
+bool RoleFromWord(const std::string& word, Role* role) {
+    for (const RoleName& r : kRoleNames) {
+        if (word == r.word) {
+            *role = r.role;
+            return true;
+        }
+    }
+    return false;
+}
+
+CardSimulator::CardSimulator(std::string root)
+    : ownsRoot_(root.empty()), tree_(root.empty() ? MakeTemporaryRoot() : root) {
+    tree_.Prepare();
+}
+
+CardSimulator::~CardSimulator() {
+    Unplug();
+    if (ownsRoot_) nftw(tree_.Root().c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string CardSimulator::DevicePath(int index) {
+    return "/dev/ttyHS" + std::to_string(index);
+}
+
+// ---------------------------------------------------------------- driver
+
+void CardSimulator::Plug(const PlugOptions& options) {
+    Unplug();
+    std::lock_guard<std::mutex> lock(plugMutex_);
+    for (const PortSpec& spec : options.ports) {
+        if (spec.index < 0 || spec.index > 5 || ports_.count(spec.index)) {
+            ClosePorts();
+            throw std::invalid_argument("cardsim: bad or repeated port index");
+        }
+    }
+    card_.PowerOn();
+    int unsolicitedPort = -1;
+    try {
+        for (const PortSpec& spec : options.ports) {
+            int index = spec.index;
+            auto port = std::make_unique<PtyPort>(
+                [this, index](const std::string& bytes) { card_.OnBytes(index, bytes); });
+            card_.AttachPort(index, port.get());
+            if (unsolicitedPort < 0 && spec.role == Role::Application) unsolicitedPort = index;
+            ports_[index] = std::move(port);
+        }
+        card_.SetUnsolicitedPort(unsolicitedPort);
+        // Nodes before role words, so a scanning host never sees a role without its node.
+        for (const PortSpec& spec : options.ports) {
+            tree_.PublishNode(spec.index, ports_[spec.index]->SlavePath());
+        }
+        for (const PortSpec& spec : options.ports)
+            tree_.PublishRole(spec.index, RoleWord(spec.role));
+        if (options.networkFile) tree_.PublishNetwork("Network");
+    } catch (...) {
+        plugged_ = options;
+        WithdrawFiles();
+        ClosePorts();
+        throw;
+    }
+    plugged_ = options;
+    isPlugged_ = true;
+}
+
+void CardSimulator::Unplug(const UnplugOptions& options) {
+    std::lock_guard<std::mutex> lock(plugMutex_);
+    if (!isPlugged_) return;
+    if (options.order == UnplugOrder::FilesFirst) {
+        WithdrawFiles();
+        SleepMs(options.gapMs);
+        HangUpPorts();
+    } else {
+        HangUpPorts();
+        SleepMs(options.gapMs);
+        WithdrawFiles();
+    }
+    ClosePorts();
+    isPlugged_ = false;
+}
+
+bool CardSimulator::Plugged() const {
+    std::lock_guard<std::mutex> lock(plugMutex_);
+    return isPlugged_;
+}
+
+bool CardSimulator::HangUp() {
+    std::lock_guard<std::mutex> lock(plugMutex_);
+    bool ok = true;
+    for (auto& entry : ports_) ok = entry.second->HangUp() && ok;
+    return ok;
+}
+
+void CardSimulator::WithdrawFiles() {
+    // Role words first, nodes after: never a role without its node.
+    for (const PortSpec& spec : plugged_.ports) tree_.WithdrawRole(spec.index);
+    if (plugged_.networkFile) tree_.WithdrawNetwork();
+    for (const PortSpec& spec : plugged_.ports) tree_.WithdrawNode(spec.index);
+}
+
+void CardSimulator::HangUpPorts() {
+    for (auto& entry : ports_) entry.second->HangUp();
+}
+
+void CardSimulator::ClosePorts() {
+    card_.PowerOff();
+    for (auto& entry : ports_) card_.DetachPort(entry.first);
+    ports_.clear();  // joins the readers; the card no longer knows them
+}
+
+void CardSimulator::PublishBrokenRole(int index, const std::string& word) {
+    tree_.WithdrawNode(index);
+    tree_.PublishRole(index, word);
+}
+
+void CardSimulator::ClearBrokenRole(int index) {
+    tree_.WithdrawRole(index);
+}
+
+std::string CardSimulator::SlavePath(int index) const {
+    std::lock_guard<std::mutex> lock(plugMutex_);
+    auto it = ports_.find(index);
+    return it == ports_.end() ? "" : it->second->SlavePath();
+}
+
+// ---------------------------------------------------------------- card
+
+void CardSimulator::Edit(const std::function<void(CardState&)>& change) {
+    Card::Lock lock = card_.Hold();
+    change(card_.State());
+}
+
+CardState CardSimulator::Snapshot() const {
+    Card::Lock lock = card_.Hold();
+    return const_cast<Card&>(card_).State();
+}
+
+void CardSimulator::AddCommand(const std::string& pattern, CommandHandler handler) {
+    Card::Lock lock = card_.Hold();
+    card_.MutableTable().Add(pattern, std::move(handler));
+}
+
+void CardSimulator::Script(const std::string& pattern, std::vector<std::string> lines,
+                           std::string final, int times, int delayMs) {
+    card_.AddScript({pattern, std::move(lines), std::move(final), times, delayMs});
+}
+
+void CardSimulator::Script(ScriptedAnswer answer) {
+    card_.AddScript(std::move(answer));
+}
+void CardSimulator::ClearScripts() {
+    card_.ClearScripts();
+}
+void CardSimulator::SetStalled(bool stalled) {
+    card_.SetStalled(stalled);
+}
+void CardSimulator::SetAnswerDelayMs(int ms) {
+    card_.SetAnswerDelayMs(ms);
+}
+void CardSimulator::Unsolicited(const std::string& line) {
+    card_.Unsolicited(line);
+}
+void CardSimulator::UnsolicitedWithData(const std::string& header, const std::string& data) {
+    card_.UnsolicitedWithData(header, data);
+}
+void CardSimulator::InjectRaw(const std::string& bytes) {
+    card_.WriteRaw(bytes);
+}
+void CardSimulator::InjectBytewise(const std::string& bytes, int gapMs) {
+    card_.WriteBytewise(bytes, gapMs);
+}
+
+std::vector<TranscriptEntry> CardSimulator::Transcript() const {
+    return card_.Transcript();
+}
+size_t CardSimulator::TranscriptSize() const {
+    return card_.TranscriptSize();
+}
+void CardSimulator::ClearTranscript() {
+    card_.ClearTranscript();
+}
+bool CardSimulator::WaitForCommand(const std::string& pattern, int timeoutMs,
+                                   size_t fromIndex) const {
+    return card_.WaitForCommand(pattern, timeoutMs, fromIndex);
+}
+int CardSimulator::CountCommands(const std::string& pattern) const {
+    return card_.CountCommands(pattern);
+}
+
+}  // namespace cardsim
