@@ -1,0 +1,22 @@
+// Captures every line the library logs while it lives, with the logging
+// switch on; restores the previous switch when it ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Lines() const;
+    // Whether any captured line contains the text.
+    bool Contains(const std::string& text) const;
+    void Clear();
+
+  private:
+    bool wasOn_;
+};
