@@ -25,9 +25,26 @@ CODINGS = {
 }
 
 
+EXTENSION_CHARACTERS = "^{}\\[~]|\u20ac"
+
+
+def real_text(message):
+    """gammu gives 7-bit text as many characters as the message has septets,
+    so a text with escape pairs ends in leftover memory: cut it back."""
+    text = message["Text"]
+    if message["Coding"] != "Default_No_Compression" or not isinstance(text, str):
+        return text
+    septets = 0
+    for i, character in enumerate(text):
+        if septets >= message["Length"]:
+            return text[:i]
+        septets += 2 if character in EXTENSION_CHARACTERS else 1
+    return text
+
+
 def decode(pdu_hex):
     message = gammu.DecodePDU(bytes.fromhex(pdu_hex))
-    text = message["Text"]
+    text = real_text(message)
     if isinstance(text, str):
         text = text.encode("utf-8")
     fields = {
