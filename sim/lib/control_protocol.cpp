@@ -239,6 +239,22 @@ std::string RunHelp(CardSimulator&, const Words&, Output* out, bool*) {
     return "";
 }
 
+std::string RunRing(CardSimulator& sim, const Words& args, Output*, bool*) {
+    if (args.size() != 1) return "usage: ring <number>";
+    sim.IncomingCall(args[0]);
+    return "";
+}
+
+std::string RunRemoteHangUp(CardSimulator& sim, const Words&, Output*, bool*) {
+    sim.RemoteHangUp();
+    return "";
+}
+
+std::string RunDropCall(CardSimulator& sim, const Words&, Output*, bool*) {
+    sim.DropWanCall();
+    return "";
+}
+
 std::string RunQuit(CardSimulator&, const Words&, Output*, bool* quit) {
     *quit = true;
     return "";
@@ -265,6 +281,9 @@ const Command kCommands[] = {
     {"clear-transcript", "clear-transcript", RunClearTranscript},
     {"wait", "wait <pattern> [timeout-ms] [from-index]   (until such a command arrived)", RunWait},
     {"sleep", "sleep <ms>", RunSleep},
+    {"ring", "ring <number>   (RING, and +CLIP when the host asked for it)", RunRing},
+    {"remote-hangup", "remote-hangup   (NO CARRIER for the call in progress)", RunRemoteHangUp},
+    {"drop-call", "drop-call   (the network ends the data call)", RunDropCall},
     {"set", "set <key> <value>...   (card state; keys below)", RunSet},
     {"show", "show [key]", RunShow},
     {"help", "help", RunHelp},
