@@ -3,6 +3,7 @@
 // packet-switched registration has followed the change.
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
+#include "kite/frame/library.h"
 #include "kite/frame/log.h"
 #include "kite/kite.h"
 #include "kite/operations/sim_status_values.h"
@@ -45,6 +46,19 @@ int ReadAirInterfaceValue(Device& device, int timeoutSeconds) {
     return value;
 }
 
+// The registration change this wait looks for is applied on the Communicator
+// thread, whose own card queries (the HSDPA poll, the EDGE and roaming
+// checks) take the interface lock first. Holding the lock through the pause
+// would stall them, and the change queued behind them, until the wait gives
+// up; so the pause lets the lock go. Both radio commands have finished by
+// then.
+void PauseWithoutInterfaceLock(unsigned ms) {
+    RecursiveMutex& lock = KtInterfaceLock();
+    lock.Unlock();
+    KtSleep(ms);
+    lock.Lock();
+}
+
 bool RadioHasFollowed(Device& device, int on) {
     const int state = device.GetPacketSwitchedState();
     if (on) return state == GSM::Registering || GSM::IsRegistered(state);
@@ -75,7 +89,7 @@ void WaitForRadioState(Device& device, int on) {
     for (int attempt = 0; attempt < kRadioWaitAttempts; ++attempt) {
         if (device.GetDeviceState() != GSM::Initialized || KtDeviceGoingDown()) return;
         if (RadioHasFollowed(device, on)) return;
-        KtSleep(kRadioWaitPauseMs);
+        PauseWithoutInterfaceLock(kRadioWaitPauseMs);
     }
     KtLog(KtLogWarning, "Kt: Radio state did not seem to change in 30 seconds, giving up...");
 }
