@@ -6,7 +6,7 @@
 #include "kite/frame/api_call.h"
 #include "kite/frame/log.h"
 #include "kite/kite.h"
-#include "kite/operations/sim_status_values.h"
+#include "kite/operations/sim_pin.h"
 #include "kite/operations/text_output.h"
 
 namespace {
@@ -103,10 +103,7 @@ KtResult KtGetImei(char* buffer, unsigned size) {
 KtResult KtGetOwnNumber(char* buffer, unsigned size) {
     return ReadIdentity(buffer, size, 2, [](Device& device, KtString& text) {
         // A SIM that is not ready has no number to give.
-        const GSM::SimStatusValues sim = GSM::ReadSimStatusValues(device);
-        if (sim.values[0] != 1 || sim.values[1] != 1 || sim.values[2] != 1) {
-            KtThrow(KtErrorNoOwnNumber);
-        }
+        if (!GSM::QuerySimStatus(device)) KtThrow(KtErrorNoOwnNumber);
         ReadOptionalPrefixed(device, "AT+CNUM", "+CNUM:", text);
     });
 }
