@@ -370,6 +370,15 @@ void Card::Schedule(int delayMs, std::function<void(Card&)> task) {
     taskChanged_.notify_all();
 }
 
+void Card::After(int delayMs, const std::function<void(Card&)>& task) {
+    if (delayMs > 0) {
+        Schedule(delayMs, task);
+        return;
+    }
+    Lock lock = Hold();
+    task(*this);
+}
+
 void Card::SchedulerLoop() {
     std::unique_lock<std::mutex> lock(taskMutex_);
     while (!stopping_) {
