@@ -90,11 +90,7 @@ void StoreGsmText(const char* codes, int count, SmsMessage& message) {
     if (count <= 0) return;
     GsmString gsm;
     gsm.Append(codes, count);
-    KtString host;
-    gsm.ToHostText(host);
-    const size_t length = strnlen(host.CStr(), SmsMessage::kMaxText);
-    std::memcpy(message.text, host.CStr(), length);
-    message.text[length] = '\0';
+    gsm.ToHostText(message.text, sizeof message.text);
 }
 
 // ---- Address field ------------------------------------------------------------
