@@ -116,7 +116,8 @@ KtString ReadAddressField(HexReader& reader, int serviceCentre) {
             const int septets = 4 * kept / 7;
             Unpack7bit(reader, septets, 0, codes);
             GsmString gsm;
-            gsm.Append(codes, septets);
+            // A count of 0 would mean "up to a zero byte" to Append.
+            if (septets > 0) gsm.Append(codes, septets);
             gsm.ToHostText(text);
             break;
         }
