@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "sim/lib/card_behaviour.h"
+#include "sim/lib/message_store.h"
 #include "sim/lib/pty_port.h"
+#include "sim/lib/tun_device.h"
 
 namespace cardsim {
 namespace {
@@ -102,6 +104,12 @@ void CardSimulator::Plug(const PlugOptions& options) {
         }
         for (const PortSpec& spec : options.ports)
             tree_.PublishRole(spec.index, RoleWord(spec.role));
+        if (options.tun) {
+            tun_ = std::make_unique<TunDevice>("vyn0", [this] {
+                Card::Lock cardLock = card_.Hold();
+                return card_.State().wan.state == 1;
+            });
+        }
         if (options.networkFile) tree_.PublishNetwork("Network");
     } catch (...) {
         plugged_ = options;
@@ -145,6 +153,7 @@ void CardSimulator::WithdrawFiles() {
     // Role words first, nodes after: never a role without its node.
     for (const PortSpec& spec : plugged_.ports) tree_.WithdrawRole(spec.index);
     if (plugged_.networkFile) tree_.WithdrawNetwork();
+    tun_.reset();
     for (const PortSpec& spec : plugged_.ports) tree_.WithdrawNode(spec.index);
 }
 
@@ -156,6 +165,11 @@ void CardSimulator::ClosePorts() {
     card_.PowerOff();
     for (auto& entry : ports_) card_.DetachPort(entry.first);
     ports_.clear();  // joins the readers; the card no longer knows them
+}
+
+int CardSimulator::EchoesAnswered() const {
+    std::lock_guard<std::mutex> lock(plugMutex_);
+    return tun_ ? tun_->EchoesAnswered() : 0;
 }
 
 void CardSimulator::PublishBrokenRole(int index, const std::string& word) {
@@ -278,6 +292,29 @@ void CardSimulator::RemoteHangUp() {
 void CardSimulator::DropWanCall() {
     Card::Lock lock = card_.Hold();
     cardsim::DropWanCall(card_);
+}
+
+int CardSimulator::ReceiveMessage(const std::string& pdu, int status) {
+    Card::Lock lock = card_.Hold();
+    CardState& s = card_.State();
+    int index = StoreMessage(s.sms, pdu, status);
+    // +CNMI=<mode>,<mt>,...: mt 1 announces a stored message.
+    const std::string& cnmi = s.session.cnmi;
+    size_t comma = cnmi.find(',');
+    bool announce = comma != std::string::npos && cnmi.compare(comma + 1, 1, "1") == 0;
+    if (index >= 0 && announce) card_.Unsolicited("+CMTI: \"SM\"," + std::to_string(index));
+    return index;
+}
+
+void CardSimulator::DeliverMessage(const std::string& pdu) {
+    Card::Lock lock = card_.Hold();
+    std::string header = "+CMT: ," + std::to_string(TpduLength(pdu));
+    if (card_.State().sms.cmtSpace) header += " ";
+    card_.UnsolicitedWithData(header, pdu);
+}
+
+void CardSimulator::DeliverStatusReport(const std::string& pdu) {
+    card_.UnsolicitedWithData("+CDS: " + std::to_string(TpduLength(pdu)), pdu);
 }
 
 void CardSimulator::Script(const std::string& pattern, std::vector<std::string> lines,

@@ -45,6 +45,7 @@
 namespace cardsim {
 
 class PtyPort;
+class TunDevice;
 
 enum class Role { Application, Modem, Network, Diagnostics, Application2 };
 const char* RoleWord(Role role);  // the word the driver writes: "Application", ...
@@ -97,6 +98,8 @@ class CardSimulator {
     // ClearBrokenRole removes that file again.
     void PublishBrokenRole(int index, const std::string& word);
     void ClearBrokenRole(int index);
+    // ICMP echo requests answered on vyn0 since the plug (0 without a TUN).
+    int EchoesAnswered() const;
     // The pseudo-terminal slave behind ttyHS<n> ("" when not published).
     std::string SlavePath(int index) const;
     // The device path as the host names it, without root: "/dev/ttyHS<n>".
@@ -125,6 +128,14 @@ class CardSimulator {
     void IncomingCall(const std::string& number);  // "RING" and "+CLIP:"
     void RemoteHangUp();                           // "NO CARRIER" for a call in progress
     void DropWanCall();                            // the network ends the data call: "_OGACT: 1,0"
+    // A message arrives into the store (PDU in hex, service-centre part
+    // included) and is announced with "+CMTI: \"SM\",<index>" when the host's
+    // +CNMI asks for it. Returns the index, or -1 when the store is full.
+    int ReceiveMessage(const std::string& pdu, int status = 0);
+    // A message delivered straight to the host: "+CMT: ,<length>" and the PDU.
+    void DeliverMessage(const std::string& pdu);
+    // A status report: "+CDS: <length>" and the PDU.
+    void DeliverStatusReport(const std::string& pdu);
 
     // ---- Scripted answers, stalls, injection ----
     // Answers the next `times` commands matching pattern with lines and final
@@ -166,6 +177,7 @@ class CardSimulator {
     PlugOptions plugged_;
     bool isPlugged_ = false;
     std::map<int, std::unique_ptr<PtyPort>> ports_;  // destroyed before card_
+    std::unique_ptr<TunDevice> tun_;
 };
 
 }  // namespace cardsim

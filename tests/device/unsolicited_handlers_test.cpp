@@ -134,11 +134,18 @@ TEST_F(UnsolicitedHandlers, EachHandlerLogsItsNameFirst) {
     for (const Row& row : rows) {
         LogCapture log;
         Feed(row.line);
-        const std::vector<std::string> lines = log.Lines();
-        ASSERT_FALSE(lines.empty()) << row.line;
-        EXPECT_NE(lines.front().find(std::string("Kt: Unsolicited::") + row.name),
-                  std::string::npos)
-            << row.line << " logged first: " << lines.front();
+        // Work the handler posted may log from the Communicator meanwhile;
+        // the receiver's own lines start with the handler's name.
+        std::string first;
+        for (const std::string& line : log.Lines()) {
+            if (line.find("Kt: Unsolicited::") != std::string::npos) {
+                first = line;
+                break;
+            }
+        }
+        EXPECT_NE(first.find(std::string("Kt: Unsolicited::") + row.name), std::string::npos)
+            << row.line << " logged first: " << first;
+        Settle();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "kite/device/unsolicited.h"
 #include "kite/device/unsolicited_table.h"
 #include "kite/kite.h"
+#include "kite/sms/sms_record.h"
 #include "kite/transport/line.h"
 #include "support/library_fixture.h"
 #include "support/log_capture.h"
@@ -175,4 +177,96 @@ TEST(StatusReportRecord, RecipientIsCutTo21Characters) {
     ASSERT_NE(record, nullptr);
     EXPECT_STREQ(record->recipient, "");
     KtFreeMemory(record);
+}
+
+// ---- With the library's own decoder ---------------------------------------------------
+
+namespace {
+
+// A delivered message: from +31641600986, "How are you?", 30 TPDU octets.
+const char kDeliverPdu[] =
+    "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
+// A status report on a message to +31641600986: delivered (status 0), time
+// stamp 02/08/26 19:37:41, 25 TPDU octets.
+const char kStatusReportPdu[] = "0006010B911346610089F6208062917314082080629173150800";
+
+std::mutex gRecordsMutex;
+std::vector<StatusReportRecord> gReports;
+std::vector<SmsRecord> gMessages;
+
+// Keeps a copy of each record, then releases it as the receiver must.
+void KeepRecords(int event, int* data) {
+    {
+        std::lock_guard<std::mutex> lock(gRecordsMutex);
+        if (event == EventStatusReport) {
+            gReports.push_back(*reinterpret_cast<StatusReportRecord*>(data));
+        } else if (event == EventMessageReceived) {
+            gMessages.push_back(*reinterpret_cast<SmsRecord*>(data));
+        }
+    }
+    NotificationLog::OnEvent(event, data);
+}
+
+class DecodedTemporaryMessages : public LibraryWithCard {
+  protected:
+    void SetUp() override {
+        LibraryWithCard::SetUp();
+        {
+            std::lock_guard<std::mutex> lock(gRecordsMutex);
+            gReports.clear();
+            gMessages.clear();
+        }
+        ASSERT_EQ(KtSetCallbacks(&KeepRecords, &NotificationLog::OnError), 0);
+        ASSERT_TRUE(PlugAndWaitFound());
+        SleepMs(80);
+        notifications.Clear();
+    }
+};
+
+std::int32_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm time{};
+    time.tm_year = year - 1900;
+    time.tm_mon = month - 1;
+    time.tm_mday = day;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_sec = second;
+    time.tm_isdst = 0;
+    return static_cast<std::int32_t>(std::mktime(&time));
+}
+
+}  // namespace
+
+TEST_F(DecodedTemporaryMessages, StatusReportBecomesItsRecord) {
+    sim.UnsolicitedWithData("+CDS: 25", kStatusReportPdu);
+    ASSERT_TRUE(notifications.WaitForEvents(1, std::chrono::milliseconds(2000)));
+    std::lock_guard<std::mutex> lock(gRecordsMutex);
+    ASSERT_EQ(gReports.size(), 1u);
+    EXPECT_STREQ(gReports[0].recipient, "+31641600986");
+    EXPECT_EQ(gReports[0].status, 0);
+    EXPECT_EQ(gReports[0].time, LocalTime(2002, 8, 26, 19, 37, 41));
+}
+
+TEST_F(DecodedTemporaryMessages, DeliveredMessageBecomesAMessageRecord) {
+    sim.UnsolicitedWithData("+CMT: ,30", kDeliverPdu);
+    ASSERT_TRUE(notifications.WaitForEvents(1, std::chrono::milliseconds(2000)));
+    std::lock_guard<std::mutex> lock(gRecordsMutex);
+    ASSERT_EQ(gMessages.size(), 1u);
+    EXPECT_EQ(gMessages[0].stored, 0);
+    EXPECT_EQ(gMessages[0].index, 0);
+    EXPECT_EQ(gMessages[0].kind, SmsKindDeliver);
+    EXPECT_STREQ(gMessages[0].number, "+31641600986");
+    EXPECT_STREQ(gMessages[0].serviceCenter, "+31624000000");
+    EXPECT_STREQ(gMessages[0].text, "How are you?");
+}
+
+TEST_F(DecodedTemporaryMessages, AMessageOfTheWrongKindRaisesNoNotification) {
+    LogCapture log;
+    sim.UnsolicitedWithData("+CDS: 30", kDeliverPdu);
+    sim.UnsolicitedWithData("+CMT: ,25", kStatusReportPdu);
+    sim.UnsolicitedWithData("+CMT: ,30", "07911326040000F0040B91");  // cut short
+    ASSERT_TRUE(
+        WaitUntil([&] { return log.Count(kFailedLine) == 3; }, std::chrono::milliseconds(2000)));
+    SleepMs(100);
+    EXPECT_TRUE(notifications.Events().empty());
 }
