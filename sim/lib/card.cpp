@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "sim/lib/card_behaviour.h"
 #include "sim/lib/gsm_alphabet.h"
 
 namespace cardsim {
@@ -45,6 +46,7 @@ std::string CmeErrorText(int n) {
         {13, "SIM failure"},
         {16, "incorrect password"},
         {30, "no network service"},
+        {32, "network not allowed - emergency calls only"},
         {100, "unknown"},
         {522, "SIM not ready"},
         {769, "busy"},
@@ -97,12 +99,12 @@ void Card::SetUnsolicitedPort(int index) {
 
 void Card::PowerOn() {
     Lock lock = Hold();
-    state_.session = SessionSettings();
     stalled_ = false;
     {
         std::lock_guard<std::mutex> tl(taskMutex_);
         ++generation_;
     }
+    StartSession(*this);
 }
 
 void Card::PowerOff() {
@@ -202,7 +204,14 @@ void Card::RunCommands(int port, const std::vector<std::string>& commands, Reply
                        int* delayMs) {
     for (const std::string& command : commands) {
         Reply one;
-        if (!RunScript(command, &one, delayMs)) {
+        bool extended =
+            !command.empty() && std::string("+_$*%").find(command[0]) != std::string::npos;
+        if (RunScript(command, &one, delayMs)) {
+            // the test's answer
+        } else if (extended && state_.busyCommands > 0) {
+            --state_.busyCommands;
+            one.CmeError(769);
+        } else {
             Request request;
             request.command = command;
             request.port = port;

@@ -92,6 +92,13 @@ bool PatternMatches(const std::string& pattern, const std::string& command);
 
 // Every area's entries; each area lives in its own commands_<area>.cpp.
 void RegisterBasicCommands(CommandTable& table);
+void RegisterSimCommands(CommandTable& table);
+void RegisterNetworkCommands(CommandTable& table);
+void RegisterRadioCommands(CommandTable& table);
+void RegisterIdentityCommands(CommandTable& table);
+void RegisterVoiceCommands(CommandTable& table);
+void RegisterPacketCommands(CommandTable& table);
+void RegisterMessageCommands(CommandTable& table);
 void RegisterAllCommands(CommandTable& table);
 
 }  // namespace cardsim
