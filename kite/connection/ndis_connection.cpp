@@ -226,15 +226,18 @@ void NdisConnection::RegisterConnection() {
 
 void NdisConnection::DeregisterConnection() {
     if (interfaceUp_) {
-        if (InterfacePresent()) {
-            KtLog(KtLogInfo, "Kt: Bringing down vyn0 interface");
-            // The address goes with it, so no trace of the link stays on the
-            // interface; the default route goes with the interface's link.
-            KtRunHostStep({KtRootedPath(SystemPath::Ifconfig), kKtInterfaceName, "0.0.0.0", "down"},
-                          "Kt: NdisConnection::DeregisterConnection(): 'ifconfig'");
-        } else {
-            KtLog(KtLogInfo, "Kt: vyn0 interface has gone with the card");
+        KtLog(KtLogInfo, "Kt: Bringing down vyn0 interface");
+        // The address goes too, so no trace of the link stays on the
+        // interface; the default route goes with the interface's link.
+        const int status =
+            KtRunProgram({KtRootedPath(SystemPath::Ifconfig), kKtInterfaceName, "0.0.0.0", "down"});
+        if (status != 0 && InterfacePresent()) {
+            KtLog(KtLogError,
+                  "Kt: NdisConnection::DeregisterConnection(): 'ifconfig' failed with %d", status);
+            KtThrow(KtErrorSystemCommandFailed);
         }
+        // An interface that went away with the card is as down as can be.
+        if (status != 0) KtLog(KtLogInfo, "Kt: vyn0 interface has gone with the card");
         interfaceUp_ = false;
     }
     if (!useResolvconf_) {
