@@ -30,7 +30,7 @@ void Dial(Card& card, const Request& r, Reply& reply) {
     }
     s.voice.state = kDialling;
     s.voice.dialled = number.substr(0, number.size() - 1);
-    card.Schedule(s.voice.dialProgressMs, [](Card& c) {
+    card.After(s.voice.dialProgressMs, [](Card& c) {
         Voice& v = c.State().voice;
         if (v.state != kDialling) return;
         switch (v.dialOutcome) {
