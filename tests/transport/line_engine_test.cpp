@@ -152,11 +152,13 @@ TEST(LineEngine, FlushWithResetDropsThePartialLine) {
     EXPECT_EQ(modem.Queued(), Lines({"info:2,3"}));
 }
 
-// The echo is registered by Send before it writes; the write itself fails
-// here because the modem has no port open.
+// Send registers the echo even while the engine is closing, which keeps
+// these tests away from any port.
 void RegisterEcho(TestModem& modem, const char* command) {
+    modem.SetClosing(1);
     modem.AppendText(command);
-    EXPECT_THROW(modem.Send(GSM::SendModeNormal), KtResult);
+    modem.Send(GSM::SendModeNormal);
+    modem.SetClosing(0);
 }
 
 TEST(LineEngine, EchoIsDiscardedOnceInAnyLetterCase) {

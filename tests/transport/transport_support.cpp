@@ -11,48 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "kite/frame/log.h"
-
 namespace transport_test {
-
-namespace {
-
-std::mutex gLogMutex;
-std::vector<std::string> gLogLines;
-
-void Observe(int, const char* line) {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLogLines.emplace_back(line);
-}
-
-}  // namespace
-
-LogCapture::LogCapture() {
-    {
-        std::lock_guard<std::mutex> lock(gLogMutex);
-        gLogLines.clear();
-    }
-    KtSetLogObserver(Observe);
-    KtSetLogging(true);
-}
-
-LogCapture::~LogCapture() {
-    KtSetLogging(false);
-    KtSetLogObserver(nullptr);
-}
-
-std::vector<std::string> LogCapture::Lines() const {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    return gLogLines;
-}
-
-std::vector<std::string> LogCapture::Matching(const std::string& text) const {
-    std::vector<std::string> hits;
-    for (const std::string& line : Lines()) {
-        if (line.find(text) != std::string::npos) hits.push_back(line);
-    }
-    return hits;
-}
 
 int TestModem::MatchUnsolicited(const char* text, int length) const {
     static const char* const kPrefixes[] = {"RING", "+CREG:", "+CMT:", "+CDS:", "_OSIGQ:"};

@@ -1,5 +1,5 @@
 // Helpers for the transport tests: a modem with a stand-in unsolicited
-// table, a pseudo-terminal that plays the card's side, and log capture.
+// table, and a pseudo-terminal that plays the card's side.
 #pragma once
 
 #include <atomic>
@@ -10,19 +10,9 @@
 #include <vector>
 
 #include "kite/transport/modem.h"
+#include "support/log_capture.h"
 
 namespace transport_test {
-
-// Every log line written while it lives (logging is switched on for it).
-class LogCapture {
-  public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> Lines() const;
-    // Lines that contain text, in order.
-    std::vector<std::string> Matching(const std::string& text) const;
-    int Count(const std::string& text) const { return static_cast<int>(Matching(text).size()); }
-};
 
 // Stand-in unsolicited table: "RING", "+CREG:", "+CMT:" (two-line), "+CDS:"
 // (two-line) and "_OSIGQ:", whose handler always fails.
