@@ -318,6 +318,18 @@ TEST_F(Connection, CardPulledWhileConnectedRestoresTheHost) {
     EXPECT_FALSE(HostFileExists(kBackup));
 }
 
+TEST_F(Connection, DriverLettingGoWhileConnectedRestoresTheHostQuickly) {
+    ConnectAndWait();
+    const auto start = std::chrono::steady_clock::now();
+    sim.Unplug({cardsim::UnplugOrder::HangUpFirst, 50});
+    ASSERT_TRUE(WaitForDeviceState(GSM::NotFound));
+    // The card cannot answer any more; nothing waits for it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(ConnectionState(), GSM::Disconnected);
+    EXPECT_EQ(HostLog().back(), "ifconfig vyn0 0.0.0.0 down");
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+}
+
 TEST_F(Connection, LeavingTheLibraryWhileConnectedEndsTheCall) {
     ConnectAndWait();
     sim.ClearTranscript();

@@ -1,4 +1,6 @@
 // The public PDP context functions against the simulated card.
+#include "kite/operations/packet_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,4 +73,27 @@ TEST_F(PdpContext, MalformedListingFailsAndLeavesNoStaleLines) {
     EXPECT_EQ(KtGetPdpContext(1, buffer, sizeof buffer), KtErrorUnexpectedAnswer);
     ASSERT_EQ(KtGetPdpContext(1, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "internet");
+}
+
+TEST_F(PdpContext, AuthenticationNeedsItsCredentials) {
+    GSM::Device& device = GSM::TheDevice();
+    const auto code = [&](int type, const char* user, const char* password) {
+        try {
+            GSM::SetAuthentication(device, type, user, password);
+        } catch (KtResult failure) {
+            return failure;
+        }
+        return KtSuccess;
+    };
+    EXPECT_EQ(code(2, "user", ""), KtErrorInvalidArgument);
+    EXPECT_EQ(code(2, "user", nullptr), KtErrorInvalidArgument);
+    EXPECT_EQ(code(1, "", "secret"), KtErrorInvalidArgument);
+    EXPECT_EQ(code(1, "user", ""), KtErrorInvalidArgument);
+    EXPECT_EQ(code(1, "user", "se,cret"), KtErrorInvalidArgument);
+    EXPECT_EQ(sim.TranscriptSize(), 0u);
+    LogCapture log;
+    EXPECT_EQ(code(2, nullptr, "secret"), KtSuccess);
+    EXPECT_EQ(sim.Transcript().at(0).text, "AT$QCPDPP=1,2,secret");
+    EXPECT_TRUE(log.Contains("Kt: Modem write: [AT$QCPDPP=1,2,<password>]"));
+    EXPECT_FALSE(log.Contains("secret"));
 }
