@@ -70,6 +70,9 @@ int KtRunProgram(const std::vector<std::string>& argv, const char* stdinPath) {
     SpawnSetup setup;
     ResetSignals(setup.attributes);
     if (input >= 0) posix_spawn_file_actions_adddup2(&setup.actions, input, STDIN_FILENO);
+    // The card's port and the library's other descriptors stay with the
+    // library: a program that outlived a command must not hold the port open.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     pid_t child = -1;
     const int error = posix_spawn(&child, arguments[0], &setup.actions, &setup.attributes,
                                   arguments.data(), environ);

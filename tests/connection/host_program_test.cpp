@@ -2,8 +2,10 @@
 // as a shell would.
 #include "kite/connection/host_program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -57,4 +59,14 @@ TEST(HostProgram, FailedStepIsLoggedWithItsStatus) {
     }
     EXPECT_TRUE(log.Contains("Kt: step 'false' failed with 256"));
     EXPECT_FALSE(log.Contains("Kt: step 'true' failed"));
+}
+
+TEST(HostProgram, LibraryDescriptorsStayWithTheLibrary) {
+    // Opened without close-on-exec, as a port could be.
+    const int fd = open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 3);
+    const std::string probe = "/proc/self/fd/" + std::to_string(fd);
+    EXPECT_EQ(KtRunProgram({"/usr/bin/test", "-e", probe}), 1 << 8);
+    EXPECT_EQ(KtRunProgram({"/usr/bin/test", "-e", "/proc/self/fd/1"}), 0);
+    close(fd);
 }
