@@ -108,13 +108,13 @@ int Communicator::InitCardDetection() {
     gCardEventTarget.store(this);
     status = PwRegisterListener(&Communicator::CardListener);
     if (status != 0) {
-        // Nothing may stay started when initialisation fails.
-        gCardEventTarget.store(nullptr);
-        PwStop();
         KtLog(
             KtLogError,
             "Kt: Communicator::InitCardDetection(): Could not register PlugWarden listener (0x%x)",
             static_cast<unsigned>(status));
+        // Nothing may stay started when initialisation fails.
+        gCardEventTarget.store(nullptr);
+        PwStop();
         return status;
     }
     cardDetectionUp_ = 1;
@@ -190,8 +190,14 @@ KtResult Communicator::PostQueryEdgeState() {
 }
 
 void Communicator::SetHsdpaPolling(int on) {
-    if (on) pollCounter_.store(0);
-    hsdpaPolling_.store(on ? 1 : 0);
+    ScopedLock lock(pollMutex_);
+    if (on) pollCounter_ = 0;
+    hsdpaPolling_ = on ? 1 : 0;
+}
+
+int Communicator::IsHsdpaPolling() {
+    ScopedLock lock(pollMutex_);
+    return hsdpaPolling_;
 }
 
 // ---- Queue ---------------------------------------------------------------------------
@@ -269,11 +275,16 @@ void Communicator::IdleTick() {
                   static_cast<unsigned>(code));
         }
     }
-    if (!hsdpaPolling_.load()) return;
-    int counter = pollCounter_.load();
-    if (counter == 0) Handle(CommunicatorMessage{WM_QUERY_HSDPA_STATE, 0, 0});
-    // A reset by SetHsdpaPolling meanwhile wins: the next tick polls again.
-    pollCounter_.compare_exchange_strong(counter, (counter + 1) % kHsdpaPollEvery);
+    bool pollNow = false;
+    {
+        // The counter moves before the query runs, so that polling switched
+        // on again meanwhile starts over on the next idle second.
+        ScopedLock lock(pollMutex_);
+        if (!hsdpaPolling_) return;
+        pollNow = pollCounter_ == 0;
+        pollCounter_ = (pollCounter_ + 1) % kHsdpaPollEvery;
+    }
+    if (pollNow) Handle(CommunicatorMessage{WM_QUERY_HSDPA_STATE, 0, 0});
 }
 
 void Communicator::Handle(const CommunicatorMessage& message) {

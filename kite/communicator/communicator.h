@@ -66,7 +66,7 @@ class Communicator : public Thread {
     // On: poll HSDPA on the next idle second and every fifth after it. The
     // device switches it with the access technology (on for UMTS).
     void SetHsdpaPolling(int on);
-    int IsHsdpaPolling() const { return hsdpaPolling_.load(); }
+    int IsHsdpaPolling();
 
     // ---- Thread ------------------------------------------------------------------
     void Loop() override;
@@ -96,8 +96,9 @@ class Communicator : public Thread {
     RecursiveMutex stopMutex_;  // guards stopRequested_
     int stopRequested_ = 0;
 
-    std::atomic<int> hsdpaPolling_{0};
-    std::atomic<int> pollCounter_{0};  // idle ticks modulo 5 since polling went on
+    RecursiveMutex pollMutex_;  // guards the two below
+    int hsdpaPolling_ = 0;      // 1 while the access technology is UMTS
+    int pollCounter_ = 0;       // idle ticks modulo 5 since polling went on
 };
 
 // The library's one Communicator.

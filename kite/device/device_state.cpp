@@ -101,7 +101,9 @@ void Device::GetSignalQuality(int* rssi, int* ber) const {
 
 void Device::SetSignalQuality(int rssi, int ber, int silent) {
     if (!IsRegistered(packetSwitchedState_.load())) rssi = ber = 0;
-    const bool changed = Exchange(signalRssi_, rssi) | Exchange(signalBer_, ber);
+    const bool rssiChanged = Exchange(signalRssi_, rssi);
+    const bool berChanged = Exchange(signalBer_, ber);
+    const bool changed = rssiChanged || berChanged;
     if (changed && !silent) Notify(EventSignalQuality);
 }
 

@@ -13,7 +13,8 @@ void KtSetLibraryInitialized(int on) {
     gInitialized.store(on ? 1 : 0);
 }
 
+// Never destroyed: the static device may still take it during exit.
 RecursiveMutex& KtInterfaceLock() {
-    static RecursiveMutex lock;
+    static RecursiveMutex& lock = *new RecursiveMutex;
     return lock;
 }

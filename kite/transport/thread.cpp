@@ -10,8 +10,9 @@
 namespace {
 
 // Guards the running flags of every Thread object.
+// Never destroyed: threads and the static device still use it during exit.
 RecursiveMutex& ThreadStateMutex() {
-    static RecursiveMutex mutex;
+    static RecursiveMutex& mutex = *new RecursiveMutex;
     return mutex;
 }
 

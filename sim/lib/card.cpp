@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "sim/lib/card_behaviour.h"
 #include "sim/lib/gsm_alphabet.h"
 
 namespace cardsim {
@@ -45,6 +46,7 @@ std::string CmeErrorText(int n) {
         {13, "SIM failure"},
         {16, "incorrect password"},
         {30, "no network service"},
+        {32, "network not allowed - emergency calls only"},
         {100, "unknown"},
         {522, "SIM not ready"},
         {769, "busy"},
@@ -97,12 +99,12 @@ void Card::SetUnsolicitedPort(int index) {
 
 void Card::PowerOn() {
     Lock lock = Hold();
-    state_.session = SessionSettings();
     stalled_ = false;
     {
         std::lock_guard<std::mutex> tl(taskMutex_);
         ++generation_;
     }
+    StartSession(*this);
 }
 
 void Card::PowerOff() {
@@ -144,8 +146,9 @@ void Card::HandleCommandLine(int port, const std::string& raw) {
     Record(port, text);
     if (stalled_) return;
 
+    // The echo is immediate whatever the answer's delay.
+    if (state_.session.echo) Deliver(port, raw + "\r", 0);
     std::string out;
-    if (state_.session.echo) out = raw + "\r";
     int delayMs = answerDelayMs_;
     Reply reply;
     auto commands = SplitCommandLine(text);
@@ -202,7 +205,14 @@ void Card::RunCommands(int port, const std::vector<std::string>& commands, Reply
                        int* delayMs) {
     for (const std::string& command : commands) {
         Reply one;
-        if (!RunScript(command, &one, delayMs)) {
+        bool extended =
+            !command.empty() && std::string("+_$*%").find(command[0]) != std::string::npos;
+        if (RunScript(command, &one, delayMs)) {
+            // the test's answer
+        } else if (extended && state_.busyCommands > 0) {
+            --state_.busyCommands;
+            one.CmeError(769);
+        } else {
             Request request;
             request.command = command;
             request.port = port;
@@ -214,6 +224,7 @@ void Card::RunCommands(int port, const std::vector<std::string>& commands, Reply
             }
         }
         for (const std::string& line : one.Lines()) reply->Info(line);
+        *delayMs = std::max(*delayMs, one.DelayMs());
         if (one.FinalKind() == Reply::Final::Ok && !one.OnPdu()) continue;
         // A failure, a prompt or a hung command ends the line (V.250: the rest
         // of a command line is not run after an error).
@@ -359,6 +370,15 @@ void Card::Schedule(int delayMs, std::function<void(Card&)> task) {
             {NowMs() + std::max(delayMs, 0), taskSeq_++, generation_, std::move(task)});
     }
     taskChanged_.notify_all();
+}
+
+void Card::After(int delayMs, const std::function<void(Card&)>& task) {
+    if (delayMs > 0) {
+        Schedule(delayMs, task);
+        return;
+    }
+    Lock lock = Hold();
+    task(*this);
 }
 
 void Card::SchedulerLoop() {

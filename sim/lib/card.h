@@ -73,6 +73,9 @@ class Card {
     void WriteBytewise(const std::string& bytes, int gapMs, int port = -1);
     // Runs task under the lock after delayMs, unless the card lost power meanwhile.
     void Schedule(int delayMs, std::function<void(Card&)> task);
+    // The same, but a delay of 0 runs the task at once (inside a command its
+    // reports still follow the command's final result): instant by default.
+    void After(int delayMs, const std::function<void(Card&)>& task);
 
     // --- Test controls ---
     void AddScript(ScriptedAnswer answer);

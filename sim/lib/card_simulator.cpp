@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "sim/lib/card_behaviour.h"
 #include "sim/lib/pty_port.h"
+#include "sim/lib/tun_device.h"
 
 namespace cardsim {
 namespace {
@@ -101,6 +103,12 @@ void CardSimulator::Plug(const PlugOptions& options) {
         }
         for (const PortSpec& spec : options.ports)
             tree_.PublishRole(spec.index, RoleWord(spec.role));
+        if (options.tun) {
+            tun_ = std::make_unique<TunDevice>("vyn0", [this] {
+                Card::Lock cardLock = card_.Hold();
+                return card_.State().wan.state == 1;
+            });
+        }
         if (options.networkFile) tree_.PublishNetwork("Network");
     } catch (...) {
         plugged_ = options;
@@ -144,6 +152,7 @@ void CardSimulator::WithdrawFiles() {
     // Role words first, nodes after: never a role without its node.
     for (const PortSpec& spec : plugged_.ports) tree_.WithdrawRole(spec.index);
     if (plugged_.networkFile) tree_.WithdrawNetwork();
+    tun_.reset();
     for (const PortSpec& spec : plugged_.ports) tree_.WithdrawNode(spec.index);
 }
 
@@ -155,6 +164,11 @@ void CardSimulator::ClosePorts() {
     card_.PowerOff();
     for (auto& entry : ports_) card_.DetachPort(entry.first);
     ports_.clear();  // joins the readers; the card no longer knows them
+}
+
+int CardSimulator::EchoesAnswered() const {
+    std::lock_guard<std::mutex> lock(plugMutex_);
+    return tun_ ? tun_->EchoesAnswered() : 0;
 }
 
 void CardSimulator::PublishBrokenRole(int index, const std::string& word) {
@@ -187,6 +201,96 @@ CardState CardSimulator::Snapshot() const {
 void CardSimulator::AddCommand(const std::string& pattern, CommandHandler handler) {
     Card::Lock lock = card_.Hold();
     card_.MutableTable().Add(pattern, std::move(handler));
+}
+
+// ---------------------------------------------------------------- behaviour
+
+namespace {
+
+bool IsRegistered(int stat) {
+    return stat == 1 || stat == 5;
+}
+
+}  // namespace
+
+void CardSimulator::Refresh() {
+    Card::Lock lock = card_.Hold();
+    RefreshRegistration(card_);
+}
+
+void CardSimulator::SetSimInserted(bool inserted) {
+    Card::Lock lock = card_.Hold();
+    card_.State().sim.inserted = inserted;
+    if (!inserted) card_.State().sim.unlocked = false;
+    RefreshRegistration(card_);
+}
+
+void CardSimulator::SetSimNotReady(int queries) {
+    Edit([queries](CardState& s) { s.sim.notReadyQueries = queries; });
+}
+
+void CardSimulator::SetBusy(int commands) {
+    Edit([commands](CardState& s) { s.busyCommands = commands; });
+}
+
+void CardSimulator::SetCoverage(bool coverage) {
+    Card::Lock lock = card_.Hold();
+    card_.State().network.coverage = coverage;
+    RefreshRegistration(card_);
+}
+
+void CardSimulator::SetRoaming(bool roaming) {
+    Card::Lock lock = card_.Hold();
+    card_.State().network.roaming = roaming;
+    RefreshRegistration(card_);
+}
+
+void CardSimulator::SetSignal(int rssi, int ber) {
+    Card::Lock lock = card_.Hold();
+    card_.State().network.rssi = rssi;
+    card_.State().network.ber = ber;
+    if (IsRegistered(card_.State().network.psStat)) ReportSignal(card_);
+}
+
+void CardSimulator::SetAntennaLevel(int level) {
+    Card::Lock lock = card_.Hold();
+    card_.State().network.antennaLevel = level;
+    if (IsRegistered(card_.State().network.psStat)) ReportAntenna(card_);
+}
+
+void CardSimulator::SetTechnology(int technology) {
+    Card::Lock lock = card_.Hold();
+    card_.State().network.technology = technology;
+    if (IsRegistered(card_.State().network.psStat)) ReportTechnology(card_);
+}
+
+void CardSimulator::SetCellType(int cellType) {
+    Card::Lock lock = card_.Hold();
+    card_.State().network.cellType = cellType;
+    if (IsRegistered(card_.State().network.psStat)) ReportCellType(card_);
+}
+
+void CardSimulator::IncomingCall(const std::string& number) {
+    Card::Lock lock = card_.Hold();
+    CardState& s = card_.State();
+    if (s.voice.state == 0) s.voice.state = 2;
+    card_.Unsolicited("RING");
+    if (s.session.clip) {
+        card_.Unsolicited("+CLIP: \"" + number + "\"," +
+                          (number.rfind('+', 0) == 0 ? "145" : "129"));
+    }
+}
+
+void CardSimulator::RemoteHangUp() {
+    Card::Lock lock = card_.Hold();
+    if (card_.State().voice.state == 0) return;
+    card_.State().voice.state = 0;
+    card_.Unsolicited("NO CARRIER");
+}
+
+void CardSimulator::DropWanCall() {
+    Card::Lock lock = card_.Hold();
+    cardsim::DropWanCall(card_);
 }
 
 void CardSimulator::Script(const std::string& pattern, std::vector<std::string> lines,

@@ -45,6 +45,7 @@
 namespace cardsim {
 
 class PtyPort;
+class TunDevice;
 
 enum class Role { Application, Modem, Network, Diagnostics, Application2 };
 const char* RoleWord(Role role);  // the word the driver writes: "Application", ...
@@ -97,6 +98,8 @@ class CardSimulator {
     // ClearBrokenRole removes that file again.
     void PublishBrokenRole(int index, const std::string& word);
     void ClearBrokenRole(int index);
+    // ICMP echo requests answered on vyn0 since the plug (0 without a TUN).
+    int EchoesAnswered() const;
     // The pseudo-terminal slave behind ttyHS<n> ("" when not published).
     std::string SlavePath(int index) const;
     // The device path as the host names it, without root: "/dev/ttyHS<n>".
@@ -109,6 +112,22 @@ class CardSimulator {
     Card& GetCard() { return card_; }
     // Adds or overrides a command in the card's table (pattern syntax of command_table.h).
     void AddCommand(const std::string& pattern, CommandHandler handler);
+
+    // ---- Card behaviour: each setter also sends what a real card would report ----
+    // Re-evaluates registration after Edit() changed the SIM, radio or network.
+    void Refresh();
+    void SetSimInserted(bool inserted);            // registration follows
+    void SetSimNotReady(int queries);              // the next N "AT+CPIN?" answer +CME ERROR: 522
+    void SetBusy(int commands);                    // the next N extended commands answer 769
+    void SetCoverage(bool coverage);               // no network: "+CREG: 2" (searching)
+    void SetRoaming(bool roaming);                 // registered as 5 instead of 1
+    void SetSignal(int rssi, int ber);             // "_OSIGQ:" / "*MCSQ:" while registered
+    void SetAntennaLevel(int level);               // "_OEANT:" while registered on UMTS
+    void SetTechnology(int technology);            // "_OSSYSI:": 0 GSM/GPRS, 2 UMTS
+    void SetCellType(int cellType);                // "_OCTI:": 3 is EDGE
+    void IncomingCall(const std::string& number);  // "RING" and "+CLIP:"
+    void RemoteHangUp();                           // "NO CARRIER" for a call in progress
+    void DropWanCall();                            // the network ends the data call: "_OGACT: 1,0"
 
     // ---- Scripted answers, stalls, injection ----
     // Answers the next `times` commands matching pattern with lines and final
@@ -150,6 +169,7 @@ class CardSimulator {
     PlugOptions plugged_;
     bool isPlugged_ = false;
     std::map<int, std::unique_ptr<PtyPort>> ports_;  // destroyed before card_
+    std::unique_ptr<TunDevice> tun_;
 };
 
 }  // namespace cardsim

@@ -71,8 +71,4 @@ void RegisterBasicCommands(CommandTable& table) {
               [](Card&, const Request&, Reply& reply) { reply.Info("+CSCS: (\"IRA\",\"GSM\")"); });
 }
 
-void RegisterAllCommands(CommandTable& table) {
-    RegisterBasicCommands(table);
-}
-
 }  // namespace cardsim

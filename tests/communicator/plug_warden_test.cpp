@@ -181,13 +181,19 @@ TEST_F(PlugWarden, UnregisteredListenerHearsNothing) {
 TEST_F(PlugWarden, StopEmptiesTheRecordAndStartsAgain) {
     driver_.PlugStandardCard();
     for (int round = 0; round < 5; ++round) {
-        ListenerRecorder::Instance().Clear();
-        StartListening();
-        // A fresh start knows no card, so the card shows up as an arrival.
-        ASSERT_TRUE(WaitForCalls(2)) << "round " << round;
-        EXPECT_EQ(Reason(1), PwEventReasonCardEvent);
-        ASSERT_EQ(PwStop(), 0);
+        ASSERT_EQ(PwStart(), 0);
+        // A fresh start knows no card until its first scan.
         PwCardInfo record = EmptyRequest();
+        int status = PwGetCardInfo(&record);
+        for (int i = 0; i < 500 && status == PwErrorNoCard; ++i) {
+            std::this_thread::sleep_for(10ms);
+            record = EmptyRequest();
+            status = PwGetCardInfo(&record);
+        }
+        ASSERT_EQ(status, 0) << "round " << round;
+        EXPECT_STREQ(record.ports[PwPortApplication], "/dev/ttyHS0");
+        ASSERT_EQ(PwStop(), 0);
+        record = EmptyRequest();
         EXPECT_EQ(PwGetCardInfo(&record), PwErrorNotStarted);
     }
 }

@@ -36,4 +36,3 @@ std::condition_variable gLogChanged;
 std::vector<std::string> gLogLines;
 
 }  // namespace
-

@@ -58,11 +58,16 @@ TEST_F(DeviceLifecycle, RegisteringWithCardPresentGivesTheNineAfterOpening) {
     sim.Plug();
     notifications.Clear();
     ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
-    // Detection was just started, so its first scan reports the card.
+    // Either the listener's registration already sees the card (one full set
+    // with Found) or the first scan reports it after the full set (then one
+    // more notification 0).
     ASSERT_TRUE(WaitForDeviceState(GSM::Found));
-    ASSERT_TRUE(notifications.WaitForEvents(kResetNotifications.size() + 1,
-                                            std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(
+        notifications.WaitForEvents(kResetNotifications.size(), std::chrono::milliseconds(2000)));
+    SleepMs(200);
     const std::vector<int> numbers = notifications.EventNumbers();
+    ASSERT_GE(numbers.size(), kResetNotifications.size());
+    ASSERT_LE(numbers.size(), kResetNotifications.size() + 1);
     EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.begin() + 9), kResetNotifications);
     EXPECT_EQ(numbers.back(), 0);
 }

@@ -1,0 +1,16 @@
+#include "sim/lib/command_table.h"
+
+namespace cardsim {
+
+void RegisterAllCommands(CommandTable& table) {
+    RegisterBasicCommands(table);
+    RegisterSimCommands(table);
+    RegisterNetworkCommands(table);
+    RegisterRadioCommands(table);
+    RegisterIdentityCommands(table);
+    RegisterVoiceCommands(table);
+    RegisterPacketCommands(table);
+    RegisterMessageCommands(table);
+}
+
+}  // namespace cardsim
