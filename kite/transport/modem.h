@@ -98,7 +98,8 @@ class Modem : public Port, private LineSink {
     void ExpectChar(char c);
     int OptionalChar(char c);
     void ReadRest(KtString& out);
-    void ReadQuoted(KtString& out, int optional = 0);
+    void ReadQuoted(const QuotedString& target);
+    void ReadQuoted(KtString& out, int optional = 0) { ReadQuoted(QuotedString(out, optional)); }
 
     // ---- Line and answer control ------------------------------------------------
     void WaitForLine() { answers_.WaitForLine(); }
