@@ -21,7 +21,9 @@ char* CopyOf(const char* text, int n) {
     return array;
 }
 
-const char* OrEmpty(const char* text) { return text ? text : ""; }
+const char* OrEmpty(const char* text) {
+    return text ? text : "";
+}
 
 }  // namespace
 
@@ -35,16 +37,22 @@ KtString& KtString::operator=(const KtString& other) {
     return *this;
 }
 
-KtString::~KtString() { delete[] text_; }
+KtString::~KtString() {
+    delete[] text_;
+}
 
-int KtString::Length() const { return static_cast<int>(std::strlen(text_)); }
+int KtString::Length() const {
+    return static_cast<int>(std::strlen(text_));
+}
 
 void KtString::Adopt(char* array) {
     delete[] text_;
     text_ = array;
 }
 
-void KtString::Clear() { Adopt(CopyOf("", 0)); }
+void KtString::Clear() {
+    Adopt(CopyOf("", 0));
+}
 
 void KtString::Assign(const char* text, int n) {
     if (text == text_) return;
@@ -56,7 +64,9 @@ void KtString::Assign(char c) {
     Adopt(CopyOf(one, 0));
 }
 
-void KtString::Assign(const KtString& other) { Assign(other.text_); }
+void KtString::Assign(const KtString& other) {
+    Assign(other.text_);
+}
 
 void KtString::Append(const char* text) {
     text = OrEmpty(text);

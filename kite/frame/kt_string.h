@@ -3,7 +3,7 @@
 #pragma once
 
 class KtString {
-public:
+  public:
     KtString();
     KtString(const char* text);  // NOLINT: implicit on purpose, like a literal
     KtString(const char* text, int maxLength);
@@ -37,7 +37,7 @@ public:
     KtString Left(int n) const;
     KtString Right(int n) const;
 
-private:
+  private:
     // Takes ownership of a heap array allocated with new[].
     void Adopt(char* array);
 

@@ -78,8 +78,12 @@ int KtLogText(short level, const char* text) {
     return 0;
 }
 
-void KtSetLogging(bool on) { gLogging.store(on); }
-bool KtIsLogging() { return gLogging.load(); }
+void KtSetLogging(bool on) {
+    gLogging.store(on);
+}
+bool KtIsLogging() {
+    return gLogging.load();
+}
 
 int KtLogPriority(short level) {
     switch (level) {
@@ -99,4 +103,6 @@ void KtFormatLogStamp(long seconds, long microseconds, char* out, unsigned size)
                   static_cast<int>(microseconds / 1000));
 }
 
-void KtSetLogObserver(KtLogObserver observer) { gObserver.store(observer); }
+void KtSetLogObserver(KtLogObserver observer) {
+    gObserver.store(observer);
+}

@@ -37,11 +37,17 @@ std::string KtRootPrefix() {
     return prefix;
 }
 
-std::string KtRooted(const std::string& absolutePath) { return KtRootPrefix() + absolutePath; }
+std::string KtRooted(const std::string& absolutePath) {
+    return KtRootPrefix() + absolutePath;
+}
 
-std::string KtRootedPath(SystemPath which) { return KtRooted(KtSystemPathText(which)); }
+std::string KtRootedPath(SystemPath which) {
+    return KtRooted(KtSystemPathText(which));
+}
 
-std::string KtSerialDeviceNode(int n) { return "/dev/ttyHS" + std::to_string(n); }
+std::string KtSerialDeviceNode(int n) {
+    return "/dev/ttyHS" + std::to_string(n);
+}
 
 std::string KtDriverRoleFile(const std::string& entryName) {
     return KtRootedPath(SystemPath::DriverDevicesDir) + "/" + entryName;

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
-void KtThrowErrno() { KtThrow(KtResultFromErrno(errno)); }
+void KtThrowErrno() {
+    KtThrow(KtResultFromErrno(errno));
+}
 
 const char* KtResultName(KtResult code) {
     struct Entry {

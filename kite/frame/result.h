@@ -54,13 +54,16 @@ constexpr KtResult KtErrorCardBusy = KtCmeError(769);
 // errno (or a POSIX-threads return value) as a result code. A value that is
 // already a result code (negative) passes through unchanged.
 constexpr KtResult KtResultFromErrno(int e) {
-    if (e > 0) return static_cast<KtResult>(0x80070000u | (static_cast<std::uint32_t>(e) & 0xFFFFu));
+    if (e > 0)
+        return static_cast<KtResult>(0x80070000u | (static_cast<std::uint32_t>(e) & 0xFFFFu));
     if (e == 0) return KtErrorFail;
     return e;
 }
 
 // Raises a result code; the only exception type the library throws.
-[[noreturn]] inline void KtThrow(KtResult code) { throw code; }
+[[noreturn]] inline void KtThrow(KtResult code) {
+    throw code;
+}
 
 // Raises KtResultFromErrno of the current errno.
 [[noreturn]] void KtThrowErrno();

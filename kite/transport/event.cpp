@@ -5,7 +5,9 @@
 
 #include "kite/transport/clock.h"
 
-Event::~Event() { Destroy(); }
+Event::~Event() {
+    Destroy();
+}
 
 int Event::Create(int manualReset, int initialState) {
     if (created_) Destroy();
@@ -34,8 +36,12 @@ void Event::Store(int state) {
     pthread_mutex_unlock(&guard_);
 }
 
-void Event::Set() { Store(1); }
-void Event::Reset() { Store(0); }
+void Event::Set() {
+    Store(1);
+}
+void Event::Reset() {
+    Store(0);
+}
 
 int Event::Wait(int timeoutMs) {
     if (!created_) {

@@ -4,7 +4,7 @@
 #include <pthread.h>
 
 class Event {
-public:
+  public:
     Event() = default;
     ~Event();
     Event(const Event&) = delete;
@@ -22,7 +22,7 @@ public:
 
     int IsCreated() const { return created_; }
 
-private:
+  private:
     void Store(int state);
 
     pthread_cond_t condition_{};

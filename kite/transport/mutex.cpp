@@ -8,8 +8,16 @@ RecursiveMutex::RecursiveMutex() {
     pthread_mutexattr_destroy(&attributes);
 }
 
-RecursiveMutex::~RecursiveMutex() { pthread_mutex_destroy(&mutex_); }
+RecursiveMutex::~RecursiveMutex() {
+    pthread_mutex_destroy(&mutex_);
+}
 
-void RecursiveMutex::Lock() { pthread_mutex_lock(&mutex_); }
-void RecursiveMutex::Unlock() { pthread_mutex_unlock(&mutex_); }
-int RecursiveMutex::TryLock() { return pthread_mutex_trylock(&mutex_) == 0 ? 1 : 0; }
+void RecursiveMutex::Lock() {
+    pthread_mutex_lock(&mutex_);
+}
+void RecursiveMutex::Unlock() {
+    pthread_mutex_unlock(&mutex_);
+}
+int RecursiveMutex::TryLock() {
+    return pthread_mutex_trylock(&mutex_) == 0 ? 1 : 0;
+}

@@ -5,7 +5,7 @@
 #include <pthread.h>
 
 class RecursiveMutex {
-public:
+  public:
     RecursiveMutex();
     ~RecursiveMutex();
     RecursiveMutex(const RecursiveMutex&) = delete;
@@ -16,17 +16,17 @@ public:
     // 1 when taken without waiting.
     int TryLock();
 
-private:
+  private:
     pthread_mutex_t mutex_;
 };
 
 class ScopedLock {
-public:
+  public:
     explicit ScopedLock(RecursiveMutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
     ~ScopedLock() { mutex_.Unlock(); }
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
 
-private:
+  private:
     RecursiveMutex& mutex_;
 };

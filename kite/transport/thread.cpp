@@ -10,8 +10,9 @@
 namespace {
 
 // Guards the running flags of every Thread object.
+// Never destroyed: threads and the static device still use it during exit.
 RecursiveMutex& ThreadStateMutex() {
-    static RecursiveMutex mutex;
+    static RecursiveMutex& mutex = *new RecursiveMutex;
     return mutex;
 }
 
@@ -19,13 +20,19 @@ std::atomic<int> gStopPolls{200};
 constexpr unsigned kStopPollMs = 50;
 constexpr int kStartTimeoutMs = 10000;
 
-unsigned IdOf(pthread_t id) { return static_cast<unsigned>(id); }
+unsigned IdOf(pthread_t id) {
+    return static_cast<unsigned>(id);
+}
 
 }  // namespace
 
-Thread::~Thread() { ClearStopped(); }
+Thread::~Thread() {
+    ClearStopped();
+}
 
-void Thread::SetStopPollsForTesting(int polls) { gStopPolls.store(polls); }
+void Thread::SetStopPollsForTesting(int polls) {
+    gStopPolls.store(polls);
+}
 
 int Thread::IsRunning() const {
     ScopedLock lock(ThreadStateMutex());
@@ -70,8 +77,8 @@ void* Thread::Body(void* argument) {
     try {
         self->Loop();
     } catch (KtResult code) {
-        KtLog(KtLogError, "Kt: Thread 0x%x's loop threw the exception 0x%x, quitting...",
-              IdOf(id), static_cast<unsigned>(code));
+        KtLog(KtLogError, "Kt: Thread 0x%x's loop threw the exception 0x%x, quitting...", IdOf(id),
+              static_cast<unsigned>(code));
     }
     KtLog(KtLogInfo, "Kt: Thread 0x%x's loop is returning", IdOf(id));
     {

@@ -8,7 +8,7 @@
 #include "kite/transport/event.h"
 
 class Thread {
-public:
+  public:
     Thread() = default;
     virtual ~Thread();
     Thread(const Thread&) = delete;
@@ -30,7 +30,7 @@ public:
     // How long Stop waits: polls of 50 ms. Tests shorten it.
     static void SetStopPollsForTesting(int polls);
 
-private:
+  private:
     static void* Body(void* self);
     void ClearStopped();
 

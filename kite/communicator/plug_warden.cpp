@@ -1,0 +1,180 @@
+#include "kite/communicator/plug_warden.h"
+
+#include <pthread.h>
+
+#include <atomic>
+
+#include "kite/communicator/driver_scan.h"
+#include "kite/frame/log.h"
+#include "kite/transport/clock.h"
+#include "kite/transport/mutex.h"
+
+namespace {
+
+constexpr unsigned kDefaultScanPauseMs = 500;
+constexpr unsigned kStopPollMs = 200;
+constexpr int kStopPolls = 50;
+
+struct WardenState {
+    RecursiveMutex recordMutex;  // guards record
+    PwCardInfo record{};
+    // Flags written by one thread and read by another.
+    std::atomic<int> started{0};
+    std::atomic<int> running{0};
+    std::atomic<int> stopRequested{0};
+    std::atomic<int> skipNextScan{0};
+    std::atomic<PwListener> listener{nullptr};
+    std::atomic<unsigned> scanPauseMs{kDefaultScanPauseMs};
+    pthread_t monitor{};
+
+    WardenState() { PwEmptyRecord(record); }
+};
+
+// Never destroyed: a monitor thread or a late caller at process exit must
+// not find the mutex gone, whatever the order of static destruction.
+WardenState& State() {
+    static WardenState* state = new WardenState;
+    return *state;
+}
+
+void EmptyCurrentRecord() {
+    WardenState& s = State();
+    ScopedLock lock(s.recordMutex);
+    PwEmptyRecord(s.record);
+}
+
+void Notify(int reason) {
+    PwListener listener = State().listener.load();
+    if (!listener) return;
+    KtLog(KtLogInfo, "Pw: Sending notification via callback, reason=%d", reason);
+    listener(reason);
+}
+
+void Scan() {
+    WardenState& s = State();
+    if (s.skipNextScan.exchange(0)) {
+        KtSleep(s.scanPauseMs.load());
+        return;
+    }
+    bool wasPresent;
+    {
+        ScopedLock lock(s.recordMutex);
+        wasPresent = s.record.cardState == PwCardStatePresent;
+    }
+    PwCardInfo fresh;
+    if (!PwScanDriver(fresh)) {
+        KtLog(KtLogWarning, "Pw: Driver is in inconsistent state, skipping card detection");
+        return;
+    }
+    const bool present = fresh.cardState == PwCardStatePresent;
+    // Only presence counts: a card whose ports moved is the same card.
+    if (present == wasPresent) return;
+    if (!present) PwEmptyRecord(fresh);
+    {
+        ScopedLock lock(s.recordMutex);
+        s.record = fresh;
+    }
+    Notify(PwEventReasonCardEvent);
+}
+
+void* MonitorBody(void*) {
+    WardenState& s = State();
+    s.running.store(1);
+    KtLog(KtLogInfo, "Pw: Device monitor thread has started");
+    while (!s.stopRequested.load()) {
+        Scan();
+        KtSleep(s.scanPauseMs.load());
+        if (!s.stopRequested.load()) KtSleep(s.scanPauseMs.load());
+    }
+    s.running.store(0);
+    KtLog(KtLogInfo, "Pw: Device monitor thread has stopped");
+    return nullptr;
+}
+
+}  // namespace
+
+void PwSetScanPauseForTesting(unsigned ms) {
+    State().scanPauseMs.store(ms ? ms : kDefaultScanPauseMs);
+}
+
+int PwStart() {
+    WardenState& s = State();
+    if (s.started.load()) return 0;
+    EmptyCurrentRecord();
+    s.stopRequested.store(0);
+    // Marked running before the thread exists, so that a PwStop right after
+    // PwStart still asks it to end instead of leaving it scanning.
+    s.running.store(1);
+    pthread_attr_t attributes;
+    int rc = pthread_attr_init(&attributes);
+    if (rc != 0) {
+        s.running.store(0);
+        return rc;
+    }
+    rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (rc == 0) rc = pthread_create(&s.monitor, &attributes, &MonitorBody, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        s.running.store(0);
+        return rc;
+    }
+    s.started.store(1);
+    return 0;
+}
+
+int PwStop() {
+    WardenState& s = State();
+    if (!s.started.load()) return 0;
+    int result = 0;
+    if (s.running.load()) {
+        s.stopRequested.store(1);
+        for (int i = 0; i < kStopPolls && s.running.load(); ++i) KtSleep(kStopPollMs);
+    }
+    const bool stillRunning = s.running.exchange(0) != 0;
+    if (stillRunning) {
+        const unsigned id = static_cast<unsigned>(s.monitor);
+        KtLog(KtLogWarning, "Pw: Monitor thread 0x%x did not stop, destroying it...", id);
+        const int rc = pthread_cancel(s.monitor);
+        if (rc != 0) {
+            KtLog(KtLogError, "Pw: Thread cancellation for thread 0x%x failed with 0x%x", id, rc);
+            result = rc;
+        }
+    }
+    s.started.store(0);
+    EmptyCurrentRecord();
+    return result;
+}
+
+int PwRegisterListener(PwListener listener) {
+    WardenState& s = State();
+    if (!s.started.load()) return PwErrorNotStarted;
+    s.listener.store(listener);
+    Notify(PwEventReasonListenerRegistered);
+    return 0;
+}
+
+int PwUnregisterListener() {
+    WardenState& s = State();
+    if (!s.started.load()) return PwErrorNotStarted;
+    s.listener.store(nullptr);
+    return 0;
+}
+
+int PwGetCardInfo(PwCardInfo* record) {
+    WardenState& s = State();
+    if (!s.started.load()) return PwErrorNotStarted;
+    if (!record || record->size != kPwCardInfoSize) return PwErrorRecordSize;
+    ScopedLock lock(s.recordMutex);
+    if (s.record.cardState != PwCardStatePresentAlternate && s.record.cardType == 0) {
+        return PwErrorNoCard;
+    }
+    *record = s.record;
+    return 0;
+}
+
+int PwForgetCard() {
+    WardenState& s = State();
+    EmptyCurrentRecord();
+    s.skipNextScan.store(1);
+    return 0;
+}

@@ -1,0 +1,159 @@
+// Opening and releasing the card in step with card detection.
+#include <cstring>
+
+#include "kite/communicator/communicator.h"
+#include "kite/communicator/plug_warden.h"
+#include "kite/connection/connection.h"
+#include "kite/device/device.h"
+#include "kite/frame/library.h"
+#include "kite/frame/log.h"
+#include "kite/frame/platform_root.h"
+
+namespace GSM {
+
+Device::Device() {
+    PwEmptyRecord(cardInfo_);
+}
+
+Device::~Device() {
+    if (GetDeviceState() != NotFound) Exit(1);
+    // The receiver calls this object's operations; it must be gone first.
+    Close();
+}
+
+Device& TheDevice() {
+    // The Communicator is built first so that it is destroyed last: the
+    // device's destructor may still post to it.
+    TheCommunicator();
+    static Device device;
+    return device;
+}
+
+PwCardInfo Device::CardInfo() {
+    ScopedLock lock(cardInfoMutex_);
+    return cardInfo_;
+}
+
+void Device::SetCardInfoForTesting(const PwCardInfo& record) {
+    ScopedLock lock(cardInfoMutex_);
+    cardInfo_ = record;
+}
+
+int Device::Init(int refreshAll) {
+    if (GetDeviceState() != NotFound) {
+        KtLog(KtLogInfo,
+              "Kt: Device::Init(): Card has already been initialized, ignoring init request..");
+        return 1;
+    }
+    if (initializing_.exchange(1) != 0) {
+        KtLog(KtLogInfo,
+              "Kt: Device::Init(): Card is currently initializing, ignoring init request..");
+        return 1;
+    }
+    KtLog(KtLogInfo, "Kt: Device::Init request arrived");
+
+    const PwCardInfo card = CardInfo();
+    try {
+        const std::string path = KtRooted(card.ports[PwPortApplication]);
+        Open(path.c_str(), card.portPreconfigured ? 0 : 1);
+    } catch (KtResult code) {
+        KtLog(KtLogError, "Kt: Device::Init(): Application port could not be opened (0x%x)",
+              static_cast<unsigned>(code));
+        initializing_.store(0);
+        if (refreshAll) ResetState(0, 1);
+        return code;
+    }
+
+    currentConnection_ = connection_;
+    if (currentConnection_ != nullptr) {
+        const KtResult rc = currentConnection_->Init();
+        if (rc < 0) {
+            KtLog(KtLogError, "Kt: Device::Init(): Could not initialize data device (0x%x)",
+                  static_cast<unsigned>(rc));
+            ClosePort();
+            initializing_.store(0);
+            return rc;
+        }
+    }
+
+    KtLog(KtLogInfo, "Kt: ********** CARD DETECTED: %s **********", CardTypeLabel(card.cardType));
+    ResetState(1, refreshAll);
+    initializing_.store(0);
+    return 1;
+}
+
+void Device::ClosePort() {
+    SetClosing(1);
+    SetGoingDown(1);
+    KtLog(KtLogInfo, "Kt: Device is going down...");
+    Answers().Abort();
+    Close();
+    SetClosing(0);
+}
+
+int Device::Exit(int disconnectFirst) {
+    if (GetDeviceState() == NotFound) {
+        KtLog(KtLogInfo, "Kt: Device::Exit(): Card is not initialized, ignoring exit request..");
+        return 1;
+    }
+    if (exiting_.exchange(1) != 0) {
+        KtLog(KtLogInfo,
+              "Kt: Device::Exit(): Card is currently uninitializing, ignoring exit request..");
+        return 1;
+    }
+    KtLog(KtLogInfo, "Kt: Device::Exit request arrived");
+    try {
+        if (currentConnection_ != nullptr) currentConnection_->Exit(disconnectFirst);
+        ResetState(0, 0);
+        ClosePort();
+    } catch (KtResult) {
+        // Releasing the card must always complete; the failure was logged
+        // where it happened.
+    }
+    exiting_.store(0);
+    return 1;
+}
+
+void Device::UpdateCardState(int reason) {
+    const int refreshAll =
+        (reason == PwEventReasonListenerRegistered || reason == PwEventReasonWakeUp) ? 1 : 0;
+    PwCardInfo card;
+    PwEmptyRecord(card);
+    if (!KtLibraryInitialized()) {
+        ScopedLock lock(cardInfoMutex_);
+        cardInfo_.size = kPwCardInfoSize;
+        return;
+    }
+    const int status = PwGetCardInfo(&card);
+    bool present = status == 0 && card.cardState == PwCardStatePresent;
+    if (status != 0) {
+        card.cardType = 0;
+        card.cardState = 0;
+        if (status != PwErrorNoCard) {
+            KtLog(KtLogError, "Kt: Device::UpdateCardState(): PwGetCardInfo failed with 0x%x",
+                  static_cast<unsigned>(status));
+        }
+    }
+    {
+        ScopedLock lock(cardInfoMutex_);
+        if (status == 0) {
+            cardInfo_ = card;
+        } else {
+            cardInfo_.cardType = 0;
+            cardInfo_.cardState = 0;
+        }
+    }
+    if (present) {
+        Init(refreshAll);
+    } else if (!refreshAll || GetDeviceState() != NotFound) {
+        Exit(reason == PwEventReasonStandby ? 1 : 0);
+    } else {
+        ResetState(0, 1);
+    }
+}
+
+void Device::OnDriverReleased() {
+    TheCommunicator().PostReleaseDevice(1);
+}
+
+}  // namespace GSM

@@ -1,0 +1,64 @@
+// KtInitialize, KtUninitialize and the calls that work without a card.
+#include <cstdlib>
+
+#include "kite/communicator/card_info.h"
+#include "kite/communicator/communicator.h"
+#include "kite/communicator/plug_warden.h"
+#include "kite/device/device.h"
+#include "kite/frame/api_call.h"
+#include "kite/frame/library.h"
+#include "kite/frame/log.h"
+#include "kite/kite.h"
+
+KtBusyRetryTiming& KtBusyRetrySettings() {
+    static KtBusyRetryTiming timing;
+    return timing;
+}
+
+bool KtDeviceGoingDown() {
+    return GSM::TheDevice().IsGoingDown() != 0;
+}
+
+KtResult KtInitialize(const void* reserved, KtEventCallback onEvent, KtErrorCallback onError) {
+    if (KtLibraryInitialized()) return KtSuccess;
+    ScopedLock lock(KtInterfaceLock());
+    KtLogNotice("Kt: Kite v%d.%d.%d.%d (%s library)", 1, 0, 0, 1, "MBCS");
+    // The device code that runs while card detection starts checks the flag.
+    KtSetLibraryInitialized(1);
+    GSM::Communicator& communicator = GSM::TheCommunicator();
+    communicator.SetClient(&GSM::TheDevice());
+    const KtResult rc = communicator.Initialize(reserved, onEvent, onError);
+    if (rc < 0) {
+        KtSetLibraryInitialized(0);
+        return rc;
+    }
+    KtLogNotice("Kt: Library has been initialized");
+    return KtSuccess;
+}
+
+KtResult KtUninitialize() {
+    if (!KtLibraryInitialized()) return KtSuccess;
+    GSM::TheDevice().Exit(1);
+    GSM::TheCommunicator().Shutdown();
+    KtSetLibraryInitialized(0);
+    KtLogNotice("Kt: Library has been shut down");
+    return KtSuccess;
+}
+
+int KtIsInitialized() {
+    return KtLibraryInitialized();
+}
+
+KtResult KtSetCallbacks(KtEventCallback onEvent, KtErrorCallback onError) {
+    ScopedLock lock(KtInterfaceLock());
+    return GSM::TheCommunicator().SetCallbacks(onEvent, onError);
+}
+
+int KtGetCardInfo(PwCardInfo* record) {
+    return PwGetCardInfo(record);
+}
+
+KtResult KtFreeMemory(void* block) {
+    std::free(block);
+    return KtSuccess;
+}

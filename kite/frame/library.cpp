@@ -1,0 +1,20 @@
+#include "kite/frame/library.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> gInitialized{0};
+}  // namespace
+
+int KtLibraryInitialized() {
+    return gInitialized.load();
+}
+void KtSetLibraryInitialized(int on) {
+    gInitialized.store(on ? 1 : 0);
+}
+
+// Never destroyed: the static device may still take it during exit.
+RecursiveMutex& KtInterfaceLock() {
+    static RecursiveMutex& lock = *new RecursiveMutex;
+    return lock;
+}

@@ -1,0 +1,14 @@
+// Process-wide library state: the initialised flag and the interface lock.
+#pragma once
+
+#include "kite/transport/mutex.h"
+
+// 1 between a successful KtInitialize and KtUninitialize. Read without the
+// lock by every public function.
+int KtLibraryInitialized();
+void KtSetLibraryInitialized(int on);
+
+// The outermost lock: every command-and-answer exchange with the card runs
+// under it. Recursive, because operations the Communicator thread also runs
+// take it themselves and are reached from public functions holding it.
+RecursiveMutex& KtInterfaceLock();

@@ -1,0 +1,87 @@
+#include "kite/sms/pdu_encoder.h"
+
+#include <cstring>
+
+#include "kite/frame/log.h"
+#include "kite/frame/result.h"
+#include "kite/sms/gsm_string.h"
+#include "kite/sms/pdu_hex.h"
+#include "kite/sms/sms_address.h"
+#include "kite/sms/sms_packers.h"
+
+namespace {
+
+constexpr int kFirstOctetSubmit = 0x11;  // SMS-SUBMIT, relative validity period
+constexpr int kStatusReportRequest = 0x20;
+constexpr int kMaxSeptets = 160;
+constexpr int kMax8bit = 140;
+constexpr int kMaxUcs2 = 70;
+
+int Min(int a, int b) {
+    return a < b ? a : b;
+}
+
+// Class 0..3 is carried only for messageClass 1..4; any other value means
+// no class, so it can never spill into the alphabet bits.
+int DataCodingScheme(const SmsMessage& message) {
+    int dcs = 0x00;
+    if (message.messageClass >= 1 && message.messageClass <= 4) {
+        dcs = 0x10 | (message.messageClass - 1);
+    }
+    if (message.coding == SmsCoding8bit) dcs |= 0x04;
+    if (message.coding == SmsCodingUcs2) dcs |= 0x08;
+    return dcs;
+}
+
+void WriteUserData(HexWriter& writer, const SmsMessage& message) {
+    // At most the 160 characters a message holds, terminated here even when
+    // the caller filled the whole array, so no packer reads past it.
+    char text[SmsMessage::kMaxText + 1];
+    const int length = static_cast<int>(strnlen(message.text, SmsMessage::kMaxText));
+    std::memcpy(text, message.text, length);
+    text[length] = '\0';
+    if (message.coding == SmsCoding8bit) {
+        const int count = Min(kMax8bit, length);
+        writer.Octet(count);
+        SMS::Packer8bit(&writer).Pack(text, count);
+    } else if (message.coding == SmsCodingUcs2) {
+        const int count = Min(kMaxUcs2, length);
+        writer.Octet(2 * count);
+        SMS::Packer16bit(&writer).Pack(text, count);
+    } else {
+        // Any other coding value is sent as GSM 7-bit text.
+        GsmString gsm;
+        gsm.Assign(text);
+        // A cut between ESC and its code keeps the ESC, which receivers
+        // show as a blank.
+        const int count = Min(kMaxSeptets, gsm.Length());
+        writer.Octet(count);
+        SMS::Packer7bit packer(&writer, 0);
+        packer.Pack(gsm.Data(), count);
+    }
+}
+
+}  // namespace
+
+KtString EncodeSubmit(const SmsMessage& message, int* tpduLength) {
+    if (tpduLength) *tpduLength = 0;
+    try {
+        HexWriter writer;
+        WriteAddressField(writer, message.serviceCenter, 1);
+        const int serviceCentreDigits = writer.Length();
+        writer.Octet(kFirstOctetSubmit | (message.statusReportRequest ? kStatusReportRequest : 0));
+        writer.Octet(0x00);  // message reference: the card assigns it
+        WriteAddressField(writer, ParseAddressText(message.number.CStr()), 0);
+        writer.Octet(0x00);  // protocol identifier: plain short message
+        writer.Octet(DataCodingScheme(message));
+        writer.Octet(message.validityPeriod);
+        WriteUserData(writer, message);
+        if (tpduLength) *tpduLength = (writer.Length() - serviceCentreDigits) / 2;
+        return KtString(writer.Text());
+    } catch (KtResult code) {
+        KtLog(KtLogError, "Kt: Could not encode the SMS-SUBMIT PDU (err=0x%x)",
+              static_cast<unsigned>(code));
+        if (tpduLength) *tpduLength = 0;
+        return KtString();
+    }
+}

@@ -1,0 +1,20 @@
+// Telephone numbers between typed text and their binary form.
+#pragma once
+
+#include "kite/frame/kt_string.h"
+#include "kite/sms/sms_message.h"
+
+class HexWriter;
+
+// A typed number: a leading "+" makes it international; blanks, brackets,
+// dashes, dots and slashes are skipped; letters become the digit of their
+// keypad key; "*" or any other character ends the number. At most 20
+// digits are kept.
+SmsAddress ParseAddressText(const char* text);
+
+// "+" for an international number, then the digits ("0123456789+#abc").
+KtString AddressToText(const SmsAddress& address);
+
+// The address as a PDU field. A service-centre field counts its length in
+// octets (type octet included), any other address in digits.
+void WriteAddressField(HexWriter& writer, const SmsAddress& address, int serviceCentre);

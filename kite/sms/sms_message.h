@@ -1,0 +1,52 @@
+// The decoded or outgoing short message and the binary telephone number,
+// the two values the PDU codec works on.
+#pragma once
+
+#include <cstdint>
+
+#include "kite/frame/kt_string.h"
+
+// A telephone number as semi-octets: two digits per byte, the first in the
+// low nibble; unused nibbles are 0xF.
+struct SmsAddress {
+    static constexpr int kMaxDigits = 20;
+
+    std::uint8_t international = 0;  // the number began with "+"
+    std::uint8_t digitCount = 0;
+    std::uint8_t digits[kMaxDigits / 2] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+};
+
+enum SmsKind : int {
+    SmsKindRejected = 0,
+    SmsKindDeliver = 1,
+    SmsKindSubmit = 3,
+    SmsKindOther = 4,
+};
+
+enum SmsCoding : int {
+    SmsCoding7bit = 0,
+    SmsCoding8bit = 1,
+    SmsCodingUcs2 = 2,
+};
+
+struct SmsMessage {
+    static constexpr int kMaxText = 160;
+    static constexpr int kTimeLength = 20;  // YY/MM/DD,hh:mm:ss+zz
+
+    SmsAddress serviceCenter;
+    // Originator (deliver), destination (submit) or recipient (status report).
+    KtString number;
+    int kind = SmsKindSubmit;
+    int statusReport = 0;         // the PDU is an SMS-STATUS-REPORT
+    int statusReportRequest = 0;  // outgoing: ask the network for a report
+    int headerPresent = 0;        // the user data starts with a header
+    int coding = SmsCoding7bit;
+    int msbFirst7bit = 0;  // 7-bit data packed most significant bit first
+    int messageClass = 0;  // 0 none, 1..4 for classes 0..3
+    char serviceCentreTime[kTimeLength + 1] = {};
+    char dischargeTime[kTimeLength + 1] = {};
+    std::uint8_t status = 0;          // status octet of a status report
+    std::uint8_t validityPeriod = 0;  // outgoing: relative validity period
+    char text[kMaxText + 1] = {};     // host characters
+};

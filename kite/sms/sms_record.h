@@ -1,0 +1,40 @@
+// SmsRecord: a short message as the application sees it, a fixed-size
+// record exchanged by the message functions and notification 14.
+#pragma once
+
+#include <cstdint>
+
+#include "kite/device/card_types.h"
+#include "kite/sms/sms_message.h"
+
+struct SmsRecord {
+    std::int32_t stored;  // 1 read from the card's storage, 0 delivered directly
+    std::int32_t index;   // storage index in the library's counting
+    std::int32_t kind;    // SmsKind
+    // Storage status: 0 received unread, 1 received read, 2 stored unsent,
+    // 3 stored sent; 0 for a directly delivered message.
+    std::int32_t status;
+    std::int32_t messageClass;         // 0 none, 1..4 for classes 0..3
+    std::int32_t coding;               // SmsCoding
+    std::int32_t timestamp;            // service-centre time (kind 1), else 0
+    std::uint8_t validityPeriod;       // outgoing: relative validity period
+    char number[22];                   // at most 21 characters, terminated
+    char serviceCenter[22];            // at most 21 characters, terminated
+    char text[161];                    // host characters, terminated
+    std::int32_t statusReportRequest;  // outgoing: ask for a status report
+};
+
+// The application and the library share the record's layout.
+static_assert(sizeof(SmsRecord) == 240, "SmsRecord layout changed");
+
+// Builds a record from a PDU of which the card announced length TPDU
+// octets; nothing happens when pdu or record is null. A rejected PDU still
+// gives a record, of kind 0. The card decides one length quirk.
+void FillRecord(int stored, int index, const char* pdu, int length, int status, SmsRecord* record,
+                const GSM::CardFacts& card);
+void FillRecord(int stored, int index, const char* pdu, int length, int status, SmsRecord* record);
+
+// The outgoing message of a record: the number cleaned up through its
+// binary form, the service centre parsed, at most 160 characters of text.
+// Fields of the record are read only within their arrays.
+SmsMessage MessageFromRecord(const SmsRecord& record);

@@ -1,0 +1,20 @@
+// The rule for quoted text on the command port: text between double quotes
+// travels in the GSM 7-bit alphabet, everything else (command names,
+// numbers, hexadecimal PDUs) passes unchanged in both directions.
+#pragma once
+
+namespace GSM {
+
+// Converts received bytes into out (room for count bytes) and returns the
+// number of bytes written. Inside quotes ESC selects the extension table for
+// the next byte and bytes without a host form are left out; the quotes
+// themselves are kept.
+int ConvertReceivedText(const char* bytes, int count, char* out);
+
+// Converts a command for the card into out, stopping at the end of text or
+// once capacity - 1 or more bytes are written (an escape pair may take the
+// last byte). *inQuotes carries the quoted state from one command to the
+// next; a newline ends it. Returns the number of bytes written.
+int ConvertCommandText(const char* text, char* out, int capacity, int* inQuotes);
+
+}  // namespace GSM

@@ -1,0 +1,139 @@
+#include "support/library_fixture.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "kite/communicator/communicator.h"
+#include "kite/communicator/plug_warden.h"
+#include "kite/device/device_types.h"
+#include "kite/frame/api_call.h"
+#include "kite/kite.h"
+#include "kite/transport/thread.h"
+
+namespace {
+
+std::mutex gMutex;
+std::vector<RecordedEvent> gEvents;
+std::vector<RecordedError> gErrors;
+
+int CountEntries(const char* directory) {
+    DIR* dir = opendir(directory);
+    if (dir == nullptr) return -1;
+    int count = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.') ++count;
+    }
+    closedir(dir);
+    return count - (std::string(directory) == "/proc/self/fd" ? 1 : 0);  // opendir's own
+}
+
+}  // namespace
+
+NotificationLog& NotificationLog::Instance() {
+    static NotificationLog log;
+    return log;
+}
+
+void NotificationLog::Clear() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gEvents.clear();
+    gErrors.clear();
+}
+
+std::vector<RecordedEvent> NotificationLog::Events() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gEvents;
+}
+
+std::vector<RecordedError> NotificationLog::Errors() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gErrors;
+}
+
+std::vector<int> NotificationLog::EventNumbers() const {
+    std::vector<int> numbers;
+    for (const RecordedEvent& e : Events()) numbers.push_back(e.event);
+    return numbers;
+}
+
+bool NotificationLog::WaitForEvents(size_t count, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Events().size() < count) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool NotificationLog::WaitForErrors(size_t count, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Errors().size() < count) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void NotificationLog::OnEvent(int event, int* data) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gEvents.push_back({event, static_cast<long>(reinterpret_cast<std::intptr_t>(data))});
+    // Records of received messages and status reports belong to the receiver.
+    if (event == EventMessageReceived || event == EventStatusReport) KtFreeMemory(data);
+}
+
+void NotificationLog::OnError(int kind, int code, int extra) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gErrors.push_back({kind, code, extra});
+}
+
+void LibraryWithCard::SetUp() {
+    setenv("KITE_ROOT", sim.Root().c_str(), 1);
+    PwSetScanPauseForTesting(10);
+    GSM::Communicator::SetIdleWaitForTesting(50);
+    Thread::SetStopPollsForTesting(60);
+    notifications.Clear();
+    ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
+}
+
+void LibraryWithCard::TearDown() {
+    KtUninitialize();
+    PwSetScanPauseForTesting(0);
+    GSM::Communicator::SetIdleWaitForTesting(0);
+    Thread::SetStopPollsForTesting(200);
+    KtBusyRetrySettings() = KtBusyRetryTiming();
+    unsetenv("KITE_ROOT");
+}
+
+bool LibraryWithCard::PlugAndWaitFound(const cardsim::PlugOptions& options) {
+    sim.Plug(options);
+    return WaitForDeviceState(GSM::Found);
+}
+
+bool LibraryWithCard::PlugAndInitialize(const cardsim::PlugOptions& options) {
+    return PlugAndWaitFound(options) && KtInitDevice(1, 0) == 0;
+}
+
+bool LibraryWithCard::WaitForDeviceState(int state, std::chrono::milliseconds timeout) {
+    return WaitUntil(
+        [state] {
+            int current = -1;
+            return KtGetDeviceState(&current) == 0 && current == state;
+        },
+        timeout);
+}
+
+void LibraryWithCard::SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int LibraryWithCard::ThreadCount() {
+    return CountEntries("/proc/self/task");
+}
+
+int LibraryWithCard::DescriptorCount() {
+    return CountEntries("/proc/self/fd");
+}
