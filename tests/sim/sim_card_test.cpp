@@ -218,6 +218,10 @@ TEST_F(CardTest, VoiceCallsAndTheirReports) {
     EXPECT_EQ(Ask("ATD0301234;"), Lines{"OK"});
     EXPECT_EQ(Reports(10), Lines{});
     EXPECT_EQ(Reports(100), Lines{"NO CARRIER"});
+    EXPECT_EQ(Ask("ATD0301234"), Lines{"+CME ERROR: 4"});  // no data calls
+    sim.SetCoverage(false);
+    Reports();
+    EXPECT_EQ(Ask("ATD0301234;"), Lines{"+CME ERROR: 30"});
 }
 
 TEST_F(CardTest, IdentityAnswers) {
