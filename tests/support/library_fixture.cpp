@@ -113,6 +113,10 @@ bool LibraryWithCard::PlugAndWaitFound(const cardsim::PlugOptions& options) {
     return WaitForDeviceState(GSM::Found);
 }
 
+bool LibraryWithCard::PlugAndInitialize(const cardsim::PlugOptions& options) {
+    return PlugAndWaitFound(options) && KtInitDevice(1, 0) == 0;
+}
+
 bool LibraryWithCard::WaitForDeviceState(int state, std::chrono::milliseconds timeout) {
     return WaitUntil(
         [state] {

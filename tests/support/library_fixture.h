@@ -3,6 +3,7 @@
 //   class MyTest : public LibraryWithCard {};
 //   TEST_F(MyTest, Something) {
 //       ASSERT_TRUE(PlugAndWaitFound());        // card plugged, device Found
+//       ASSERT_TRUE(PlugAndInitialize());       // ... and set up: Initialized
 //       ...
 //   }
 //
@@ -54,6 +55,9 @@ class LibraryWithCard : public ::testing::Test {
 
     // Plugs the card and waits until the device is Found.
     bool PlugAndWaitFound(const cardsim::PlugOptions& options = cardsim::PlugOptions());
+    // Plugs the card, waits until Found and runs the set-up as the
+    // application does (KtInitDevice(1, 0)); true when it succeeded.
+    bool PlugAndInitialize(const cardsim::PlugOptions& options = cardsim::PlugOptions());
     // Polls KtGetDeviceState until it reports state.
     static bool WaitForDeviceState(
         int state, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
