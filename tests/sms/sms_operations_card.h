@@ -49,7 +49,20 @@ class SmsCard : public LibraryWithCard {
         sim.Edit([&](cardsim::CardState& s) { s.sms.messages[cardIndex] = {status, pdu}; });
     }
 
-    std::vector<std::string> Commands() const { return setup_test::Commands(sim); }
+    // The message commands the card received, in order (the Communicator's
+    // own polls left out), with the data after a prompt as "PDU:<hex>".
+    std::vector<std::string> MessageCommands() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : setup_test::Commands(sim)) {
+            for (const char* prefix : {"AT+CM", "AT+CPMS", "AT+CSCA", "PDU:"}) {
+                if (line.rfind(prefix, 0) == 0) {
+                    lines.push_back(line);
+                    break;
+                }
+            }
+        }
+        return lines;
+    }
 };
 
 }  // namespace sms_test

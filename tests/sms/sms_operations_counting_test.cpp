@@ -67,9 +67,9 @@ TEST_P(SmsStorageCounting, IndexesGoOutAndComeBackInEachCardsCounting) {
     EXPECT_EQ(sim.Snapshot().sms.messages.count(2 + kind.offset), 0u);
 
     std::vector<std::string> indexCommands;
-    for (const std::string& command : Commands()) {
-        if (command.rfind("AT+CMG", 0) == 0 || command.rfind("AT+CMSS", 0) == 0) {
-            if (command.rfind("AT+CMGW=", 0) != 0) indexCommands.push_back(command);
+    for (const std::string& command : MessageCommands()) {
+        if (command.rfind("AT+CMGW=", 0) != 0 && command.rfind("PDU:", 0) != 0) {
+            indexCommands.push_back(command);
         }
     }
     const std::string third = std::to_string(2 + kind.offset);
