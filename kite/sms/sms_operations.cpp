@@ -23,8 +23,8 @@ constexpr int kDeleteSeconds = 5;
 constexpr int kStorageStateSeconds = 5;
 constexpr int kServiceCenterSeconds = 10;
 
-// The newest platform loses data when a PDU arrives in one burst, so it
-// gets the data in pieces with a pause after each.
+// Platform-3 cards take message data only in pieces, with a pause after
+// each; the other cards take it in one write.
 constexpr int kPduPieceDigits = 120;
 constexpr unsigned kPduPiecePauseMs = 500;
 
