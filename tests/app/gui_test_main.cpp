@@ -1,0 +1,122 @@
+// Entry of the application tests. The window tests need a real X server:
+// the program starts its own Xvfb (display chosen by Xvfb itself, so
+// parallel runs never collide), runs every test inside a wx application on
+// it and stops it at the end. Without Xvfb the window tests skip and the
+// rest still run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/sarvo_app.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+bool guiAvailable = false;
+std::string guiUnavailableReason = "no X server: Xvfb could not be started";
+int testStatus = 1;
+
+class XvfbServer {
+  public:
+    ~XvfbServer() { Stop(); }
+
+    // Returns the display name (":N") or "" on failure.
+    std::string Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return "";
+        pid = fork();
+        if (pid < 0) return "";
+        if (pid == 0) {
+            // Xvfb goes when the test program goes, even after a crash.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd ready = {fds[0], POLLIN, 0};
+        while (poll(&ready, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            Stop();
+            return "";
+        }
+        return ":" + number;
+    }
+
+    void Stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+  private:
+    pid_t pid = -1;
+};
+
+// Runs the tests from OnRun, so they see a fully initialised wx/GTK
+// application with no main loop of its own; the tests pump events.
+class TestApp : public SarvoApp {
+  public:
+    bool OnInit() override {
+        SetExitOnFrameDelete(false);
+        return true;
+    }
+    int OnRun() override {
+        guiAvailable = true;
+        testStatus = RUN_ALL_TESTS();
+        return testStatus;
+    }
+    int OnExit() override { return 0; }
+};
+
+}  // namespace
+
+bool GuiAvailable() {
+    return guiAvailable;
+}
+std::string GuiUnavailableReason() {
+    return guiUnavailableReason;
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
+    XvfbServer server;
+    const std::string display = server.Start();
+    if (display.empty()) return RUN_ALL_TESTS();
+
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    unsetenv("WAYLAND_DISPLAY");
+
+    wxApp::SetInstance(new TestApp);
+    wxEntry(argc, argv);
+    if (!guiAvailable) {
+        guiUnavailableReason = "no X server: the window library could not start on " + display;
+        return RUN_ALL_TESTS();
+    }
+    return testStatus;
+}
