@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/init.h>
 
 #include <cstdio>
@@ -74,6 +75,14 @@ class XvfbServer {
     pid_t pid = -1;
 };
 
+// A failed wx assertion would open a modal box and wait for a person; in
+// the tests it is a failure of the running case instead.
+void FailOnAssert(const wxString& file, int line, const wxString& function,
+                  const wxString& condition, const wxString& message) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assertion failed in " << function << ": " << condition << " " << message;
+}
+
 // Runs the tests from OnRun, so they see a fully initialised wx/GTK
 // application with no main loop of its own; the tests pump events.
 class TestApp : public SarvoApp {
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
     setenv("NO_AT_BRIDGE", "1", 1);
     unsetenv("WAYLAND_DISPLAY");
 
+    wxSetAssertHandler(&FailOnAssert);
     wxApp::SetInstance(new TestApp);
     wxEntry(argc, argv);
     if (!guiAvailable) {
