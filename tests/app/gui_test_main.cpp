@@ -1,8 +1,8 @@
 // Entry of the application tests. The window tests need a real X server:
-// the program starts its own Xvfb (display chosen by Xvfb itself, so
-// parallel runs never collide), runs every test inside a wx application on
-// it and stops it at the end. Without Xvfb the window tests skip and the
-// rest still run.
+// the first of them starts a private Xvfb (display chosen by Xvfb itself,
+// so parallel runs never collide) and a wx application on it; tests that
+// need no display never pay for either. Without Xvfb the window tests skip
+// and the rest still run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,9 +23,9 @@
 
 namespace {
 
-bool guiAvailable = false;
-std::string guiUnavailableReason = "no X server: Xvfb could not be started";
-int testStatus = 1;
+int savedArgc = 0;
+char** savedArgv = nullptr;
+std::string guiUnavailableReason;
 
 class XvfbServer {
   public:
@@ -75,6 +75,10 @@ class XvfbServer {
     pid_t pid = -1;
 };
 
+XvfbServer server;
+bool guiTried = false;
+bool guiStarted = false;
+
 // A failed wx assertion would open a modal box and wait for a person; in
 // the tests it is a failure of the running case instead.
 void FailOnAssert(const wxString& file, int line, const wxString& function,
@@ -83,39 +87,23 @@ void FailOnAssert(const wxString& file, int line, const wxString& function,
         << "wx assertion failed in " << function << ": " << condition << " " << message;
 }
 
-// Runs the tests from OnRun, so they see a fully initialised wx/GTK
-// application with no main loop of its own; the tests pump events.
+// The application the window tests run in: a SarvoApp without the
+// program's start-up, so each test builds exactly the windows it needs.
 class TestApp : public SarvoApp {
   public:
     bool OnInit() override {
         SetExitOnFrameDelete(false);
         return true;
     }
-    int OnRun() override {
-        guiAvailable = true;
-        testStatus = RUN_ALL_TESTS();
-        return testStatus;
-    }
     int OnExit() override { return 0; }
 };
 
-}  // namespace
-
-bool GuiAvailable() {
-    return guiAvailable;
-}
-std::string GuiUnavailableReason() {
-    return guiUnavailableReason;
-}
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-
-    XvfbServer server;
+bool StartGui() {
     const std::string display = server.Start();
-    if (display.empty()) return RUN_ALL_TESTS();
-
+    if (display.empty()) {
+        guiUnavailableReason = "no X server: Xvfb could not be started";
+        return false;
+    }
     setenv("DISPLAY", display.c_str(), 1);
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
@@ -123,10 +111,39 @@ int main(int argc, char** argv) {
 
     wxSetAssertHandler(&FailOnAssert);
     wxApp::SetInstance(new TestApp);
-    wxEntry(argc, argv);
-    if (!guiAvailable) {
+    if (!wxEntryStart(savedArgc, savedArgv)) {
         guiUnavailableReason = "no X server: the window library could not start on " + display;
-        return RUN_ALL_TESTS();
+        return false;
     }
-    return testStatus;
+    guiStarted = true;
+    if (!wxTheApp->CallOnInit()) {
+        guiUnavailableReason = "the test application did not start";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GuiAvailable() {
+    static bool available = false;
+    if (!guiTried) {
+        guiTried = true;
+        available = StartGui();
+    }
+    return available;
+}
+
+std::string GuiUnavailableReason() {
+    return guiUnavailableReason;
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    savedArgc = argc;
+    savedArgv = argv;
+    const int status = RUN_ALL_TESTS();
+    if (guiStarted) wxEntryCleanup();
+    server.Stop();
+    return status;
 }
