@@ -41,20 +41,25 @@ void SarvoApp::ForgetFrame(FrameMain* mainWindow) {
 }
 
 bool SarvoApp::OnInit() {
+    const wxString programPath = argv[0];
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(argv[i].ToStdString());
     const StartupOptions options = ScanStartupOptions(arguments);
     if (options.logging) {
         KtSetLogging(true);
-        // Hides every argument from the window library's own parser.
+        // Hides every argument from the window library's own parser. The
+        // count alone is not enough: the parser reads the whole array.
         argc = 1;
+        wxWCharBuffer name = programPath.wc_str();
+        wchar_t* programOnly[] = {name.data(), nullptr};
+        argv.Init(argc, programOnly);
     }
     if (options.printVersion) {
         std::printf("%s\n", kVersionLine);
         return false;
     }
 
-    if (HoldSingleInstanceLock(std::string(argv[0].fn_str())) == InstanceLock::AlreadyRunning) {
+    if (HoldSingleInstanceLock(std::string(programPath.fn_str())) == InstanceLock::AlreadyRunning) {
         return false;
     }
 
