@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kite/kite.h"
+#include "kite/operations/operator_record.h"
 
 int KiteLibrary::IsInitialized() {
     return KtIsInitialized();
