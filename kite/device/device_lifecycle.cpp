@@ -79,6 +79,13 @@ int Device::Init(int refreshAll) {
     KtLog(KtLogInfo, "Kt: ********** CARD DETECTED: %s **********", CardTypeLabel(card.cardType));
     ResetState(1, refreshAll);
     initializing_.store(0);
+    // The driver may have let go while the port was being opened: its
+    // release found no card to release then, so it is done here.
+    if (IsGoingDown()) {
+        KtLog(KtLogInfo, "Kt: Device::Init(): Driver let go during the start");
+        Exit(0);
+        return KtErrorDeviceNotAvailable;
+    }
     return 1;
 }
 
@@ -153,6 +160,12 @@ void Device::UpdateCardState(int reason) {
 }
 
 void Device::OnDriverReleased() {
+    // The card is gone. The release runs on the Communicator and needs the
+    // interface lock, which a command in progress holds: that command, and
+    // every one after it, must fail now rather than wait out its budget on
+    // a port nobody answers.
+    SetGoingDown(1);
+    Answers().Abort();
     TheCommunicator().PostReleaseDevice(1);
 }
 

@@ -256,6 +256,12 @@ void EnableRegistrationEvents(Device& device) {
     if (IsEdgeCapable(card)) Command(device, "AT_OCTI=1", 5);
 }
 
+// Steps whose failure the set-up tolerates also swallow the failure of a
+// card pulled under them; a card that went away must not end as set up.
+static void RequireCardStillThere(Device& device) {
+    if (device.IsGoingDown()) KtThrow(KtErrorDeviceNotAvailable);
+}
+
 void RunSetup(Device& device, int fullSetup, int waitMs) {
     device.RequireGuard(GuardBasic);
     if (device.GetDeviceState() == Initialized) return;
@@ -270,11 +276,13 @@ void RunSetup(Device& device, int fullSetup, int waitMs) {
     Command(device, "AT+CSCS=\"GSM\"", 3);
     if (fullSetup) RunFullSetup(device, device.Card());
 
+    RequireCardStillThere(device);
     device.SetDeviceState(Initialized);
     device.SetVoiceState(device.IsVoiceSupported() && IsRegistered(device.GetCircuitSwitchedState())
                              ? VoiceDisconnected
                              : VoiceNotReady);
     ReadSimState(device);
+    RequireCardStillThere(device);
 }
 
 }  // namespace GSM
