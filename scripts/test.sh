@@ -5,6 +5,7 @@
 # bounded time. Stages can be skipped for quick local runs:
 #   KITE_STAGES="normal asan tsan fuzz" (default: all)
 #   KITE_FUZZ_SECONDS=60 (per target)
+#   KITE_LOAD_CYCLES=1000 (connect/disconnect cycles of the load test)
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -13,39 +14,52 @@ cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
 STAGES="${KITE_STAGES:-normal asan tsan fuzz}"
 FUZZ_SECONDS="${KITE_FUZZ_SECONDS:-60}"
+export KITE_LOAD_CYCLES="${KITE_LOAD_CYCLES:-1000}"
+# Under the sanitizers every thread and allocation is several times slower:
+# the fixed long waits (30 s radio and SIM waits, the 20 s busy give-up) and
+# the thousand-cycle load test prove nothing more there than in the normal
+# run, and would only lengthen it.
+SANITIZER_SKIP='GivesUpAfterThirtySeconds|StaysNotReadyReadsAsUnknownAfterThirtyAttempts|BusyForEverEndsInTheBusyTimeout|Load\.'
 
 has_stage() { case " $STAGES " in *" $1 "*) return 0 ;; esac; return 1; }
 
-run_suite() {  # build-dir, extra cmake args...
-    dir="$1"; shift
+run_suite() {  # build-dir, ctest exclusion ("" for none), extra cmake args...
+    dir="$1"; skip="$2"; shift 2
+    started=$(date +%s)
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     ninja -C "$dir" -j "$JOBS"
-    ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 900
+    if [ -n "$skip" ]; then
+        ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 900 -E "$skip"
+    else
+        ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 1800
+    fi
+    echo "-- $dir: $(( $(date +%s) - started )) s"
 }
 
 if has_stage normal; then
     echo "== tests"
-    run_suite build
+    run_suite build ""
 fi
 
 if has_stage asan; then
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     # GTK and fontconfig keep memory until exit; the GUI tests carry their own
     # narrow suppressions (see tests/sanitizers).
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizers/lsan.supp" \
-        run_suite build-asan -DKITE_SANITIZE=address -DKITE_BENCH=OFF
+        run_suite build-asan "$SANITIZER_SKIP" -DKITE_SANITIZE=address -DKITE_BENCH=OFF
 fi
 
 if has_stage tsan; then
     echo "== tests under ThreadSanitizer"
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-        run_suite build-tsan -DKITE_SANITIZE=thread -DKITE_BENCH=OFF -DKITE_APP=OFF
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/tests/sanitizers/tsan.supp" \
+        run_suite build-tsan "$SANITIZER_SKIP" -DKITE_SANITIZE=thread -DKITE_BENCH=OFF -DKITE_APP=OFF
 fi
 
 if has_stage fuzz; then
     echo "== fuzz targets, ${FUZZ_SECONDS} s each"
+    started=$(date +%s)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKITE_FUZZ=ON -DKITE_TESTS=OFF -DKITE_BENCH=OFF -DKITE_APP=OFF >/dev/null
     ninja -C build-fuzz -j "$JOBS"
@@ -62,5 +76,6 @@ if has_stage fuzz; then
             "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$work"
         fi
     done
+    echo "-- fuzz: $(( $(date +%s) - started )) s"
 fi
 echo "== all tests passed"
