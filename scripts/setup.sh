@@ -40,4 +40,20 @@ if ! need_locale "en_US.utf8" || ! need_locale "de_DE@euro"; then
   done
   $SUDO locale-gen >/dev/null
 fi
+# openresolv for the name-server tests: unpacked into a private directory,
+# never installed (an installed resolvconf takes over /etc/resolv.conf). The
+# tests run it inside a private mount namespace with a copy of /etc.
+OPENRESOLV_DIR=/opt/wayfarer-test/openresolv
+if [ ! -f "$OPENRESOLV_DIR/sbin/resolvconf" ]; then
+  echo "setup: unpacking openresolv into $OPENRESOLV_DIR"
+  work="$(mktemp -d)"
+  chmod 755 "$work"
+  if ! (cd "$work" && apt-get download openresolv >/dev/null 2>&1); then
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    (cd "$work" && apt-get download openresolv >/dev/null)
+  fi
+  $SUDO mkdir -p "$OPENRESOLV_DIR"
+  $SUDO dpkg -x "$work"/openresolv_*.deb "$OPENRESOLV_DIR"
+  rm -rf "$work"
+fi
 echo "setup: machine ready"

@@ -42,6 +42,8 @@ const char kUsage[] =
     "  --no-network     do not publish proc/vyn/devices/vyn0\n"
     "  --tun            also create the vyn0 TUN interface (root; network namespace)\n"
     "  --no-plug        start with no card\n"
+    "  --pin-lock       the SIM asks for its PIN (1234; PUK 12345678); without it\n"
+    "                   the card registers at once\n"
     "  --no-stdin       ignore standard input (then only the socket controls it)\n"
     "  -h, --help       this text\n"
     "\n"
@@ -58,6 +60,7 @@ struct Options {
     bool networkFile = true;
     bool tun = false;
     bool plug = true;
+    bool pinLock = false;
     bool useStdin = true;
 };
 
@@ -85,6 +88,8 @@ bool ParseArguments(int argc, char** argv, Options* o) {
             o->networkFile = false;
         } else if (a == "--tun") {
             o->tun = true;
+        } else if (a == "--pin-lock") {
+            o->pinLock = true;
         } else if (a == "--no-plug") {
             o->plug = false;
         } else if (a == "--no-stdin") {
@@ -159,6 +164,8 @@ int main(int argc, char** argv) {
     try {
         cardsim::CardSimulator sim(options.root);
         cardsim::ControlSession session(sim);
+        bool pinLock = options.pinLock;
+        sim.Edit([pinLock](cardsim::CardState& s) { s.sim.pinLock = pinLock; });
         if (options.plug) {
             std::string reply = Run(session, PlugCommand(options));
             if (reply != "ok\n") {

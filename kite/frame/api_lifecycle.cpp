@@ -4,6 +4,7 @@
 #include "kite/communicator/card_info.h"
 #include "kite/communicator/communicator.h"
 #include "kite/communicator/plug_warden.h"
+#include "kite/connection/ndis_connection.h"
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
 #include "kite/frame/library.h"
@@ -25,6 +26,9 @@ KtResult KtInitialize(const void* reserved, KtEventCallback onEvent, KtErrorCall
     KtLogNotice("Kt: Kite v%d.%d.%d.%d (%s library)", 1, 0, 0, 1, "MBCS");
     // The device code that runs while card detection starts checks the flag.
     KtSetLibraryInitialized(1);
+    // The data connection is ready before a card can be opened.
+    GSM::TheDevice().AttachConnection(&GSM::TheNdisConnection());
+    GSM::TheNdisConnection().Prepare();
     GSM::Communicator& communicator = GSM::TheCommunicator();
     communicator.SetClient(&GSM::TheDevice());
     const KtResult rc = communicator.Initialize(reserved, onEvent, onError);

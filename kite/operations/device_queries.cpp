@@ -1,9 +1,8 @@
 #include "kite/operations/device_queries.h"
 
-#include <cstdlib>
-
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
+#include "kite/operations/operator_answers.h"
 
 namespace GSM {
 
@@ -26,22 +25,10 @@ int QueryOperatorCode(Device& device) {
     int code = 0;
     const KtResult rc = KtBusyRetryCall([&] {
         device.RequireGuard(GuardBasic);
+        device.SetTimeoutSeconds(10);
         device.AppendText("AT+COPS=3,2;+COPS?");
         device.Send(SendModeNormal);
-        device.Expect("+COPS:");
-        int mode = 0;
-        int format = 0;
-        device.ReadInt(mode);
-        device.ExpectChar(',');
-        device.ReadInt(format);
-        device.ExpectChar(',');
-        if (IsPlatform3(device.Card())) {
-            device.ReadInt(code);
-        } else {
-            KtString text;
-            device.ReadQuoted(text);
-            code = std::atoi(text.CStr());
-        }
+        code = ReadOperatorCode(device, IsPlatform3(device.Card()));
         device.SkipLine();
         device.End();
         return KtSuccess;

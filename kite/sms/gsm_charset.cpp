@@ -1,9 +1,77 @@
 #include "kite/sms/gsm_charset.h"
 
+#include <locale.h>
+
 #include <climits>
 #include <cwchar>
+#include <string>
 
 #include "kite/sms/gsm_tables.h"
+
+namespace {
+
+// The table lookups composed with the elementary conversions; the cache
+// below only stores their results.
+int ConvertHostCharToGsm(char c, int* isExtension) {
+    *isExtension = 0;
+    const int u = HostToUnicode(c);
+    if (u < 0) return -1;
+    int code = GSM::LatinToGsm(u);
+    if (code < 0) code = GSM::GreekToGsm(u);
+    if (code >= 0) return code;
+    code = GSM::UnicodeToGsmExtension(u);
+    if (code >= 0) *isExtension = 1;
+    return code;
+}
+
+int ConvertGsmToHostChar(int code, int escaped) {
+    const int u = escaped ? GSM::GsmExtensionToUnicode(code) : GSM::GsmCodeToUnicode(code);
+    if (u < 0) return -1;
+    return UnicodeToHost(u);
+}
+
+void Build(HostCharsetTable& table) {
+    for (int b = 0; b < 256; ++b) {
+        int extension = 0;
+        const int code = ConvertHostCharToGsm(static_cast<char>(b), &extension);
+        table.hostToGsm[b] = static_cast<std::int16_t>(
+            code < 0 ? -1 : code + (extension ? HostCharsetTable::kExtensionFlag : 0));
+    }
+    for (int escaped = 0; escaped < 2; ++escaped) {
+        for (int code = 0; code < 128; ++code) {
+            table.gsmToHost[escaped][code] =
+                static_cast<std::int16_t>(ConvertGsmToHostChar(code, escaped));
+        }
+    }
+}
+
+// One table per thread, rebuilt when the process locale's character-type
+// name changes. A thread with a locale of its own gets a fresh table on
+// every call, so it is never served another locale's answers.
+struct CachedTable {
+    std::string localeName;
+    bool built = false;
+    HostCharsetTable table;
+};
+
+thread_local CachedTable gCached;
+thread_local HostCharsetTable gUncached;
+
+}  // namespace
+
+const HostCharsetTable& CurrentHostCharsetTable() {
+    const char* name = setlocale(LC_CTYPE, nullptr);
+    if (uselocale(static_cast<locale_t>(0)) != LC_GLOBAL_LOCALE || name == nullptr) {
+        Build(gUncached);
+        return gUncached;
+    }
+    if (!gCached.built || gCached.localeName != name) {
+        Build(gCached.table);
+        gCached.localeName = name;
+        gCached.built = true;
+    }
+    return gCached.table;
+}
 
 int HostToUnicode(char c) {
     if (c == '\0') return 0;
@@ -24,19 +92,13 @@ int UnicodeToHost(int u) {
 }
 
 int HostCharToGsm(char c, int* isExtension) {
-    if (isExtension) *isExtension = 0;
-    const int u = HostToUnicode(c);
-    if (u < 0) return -1;
-    int code = GSM::LatinToGsm(u);
-    if (code < 0) code = GSM::GreekToGsm(u);
-    if (code >= 0) return code;
-    code = GSM::UnicodeToGsmExtension(u);
-    if (code >= 0 && isExtension) *isExtension = 1;
-    return code;
+    const int entry = CurrentHostCharsetTable().hostToGsm[static_cast<unsigned char>(c)];
+    const int extension = entry >= HostCharsetTable::kExtensionFlag;
+    if (isExtension) *isExtension = extension;
+    return entry < 0 ? -1 : entry - (extension ? HostCharsetTable::kExtensionFlag : 0);
 }
 
 int GsmToHostChar(int code, int escaped) {
-    const int u = escaped ? GSM::GsmExtensionToUnicode(code) : GSM::GsmCodeToUnicode(code);
-    if (u < 0) return -1;
-    return UnicodeToHost(u);
+    if (code < 0 || code > 127) return -1;
+    return CurrentHostCharsetTable().gsmToHost[escaped ? 1 : 0][code];
 }

@@ -5,6 +5,8 @@
 // form on the other side are left out; conversions never fail as a whole.
 #pragma once
 
+#include <cstdint>
+
 // The GSM code of host byte c, or -1. *isExtension becomes 1 when the code
 // belongs to the extension table (it is then sent as ESC followed by it).
 int HostCharToGsm(char c, int* isExtension);
@@ -19,3 +21,16 @@ int HostToUnicode(char c);
 // The single host byte of a Unicode code point, or -1 when the locale needs
 // none or several bytes for it.
 int UnicodeToHost(int u);
+
+// The two conversions above for every host byte and GSM code of the
+// current locale, so loops over whole texts pay one locale check instead of
+// a system conversion per character. Entries: HostCharToGsm as the code
+// with kExtensionFlag added for an extension character, or -1;
+// GsmToHostChar by [escaped][code].
+struct HostCharsetTable {
+    static constexpr int kExtensionFlag = 0x100;
+    std::int16_t hostToGsm[256];
+    std::int16_t gsmToHost[2][128];
+};
+// Valid on the calling thread until the locale changes.
+const HostCharsetTable& CurrentHostCharsetTable();

@@ -34,22 +34,26 @@ bool GsmString::Grow(int extra) {
 void GsmString::Assign(const char* hostText) {
     Clear();
     if (hostText == nullptr) return;
+    const HostCharsetTable& table = CurrentHostCharsetTable();
     // Two passes: the exact length first, so the array is allocated once.
     int count = 0;
     for (const char* p = hostText; *p; ++p) {
-        int extension = 0;
-        if (HostCharToGsm(*p, &extension) >= 0) count += extension ? 2 : 1;
+        const int entry = table.hostToGsm[static_cast<unsigned char>(*p)];
+        if (entry >= 0) count += entry >= HostCharsetTable::kExtensionFlag ? 2 : 1;
     }
     if (count == 0) return;
     data_ = new (std::nothrow) char[count];
     if (data_ == nullptr) return;
     capacity_ = count;
     for (const char* p = hostText; *p; ++p) {
-        int extension = 0;
-        const int code = HostCharToGsm(*p, &extension);
-        if (code < 0) continue;
-        if (extension) data_[length_++] = static_cast<char>(GSM::kEscape);
-        data_[length_++] = static_cast<char>(code);
+        const int entry = table.hostToGsm[static_cast<unsigned char>(*p)];
+        if (entry < 0) continue;
+        if (entry >= HostCharsetTable::kExtensionFlag) {
+            data_[length_++] = static_cast<char>(GSM::kEscape);
+            data_[length_++] = static_cast<char>(entry - HostCharsetTable::kExtensionFlag);
+        } else {
+            data_[length_++] = static_cast<char>(entry);
+        }
     }
 }
 
@@ -71,20 +75,27 @@ void GsmString::ToHostText(KtString& out) const {
     if (length_ == 0) return;
     char* text = new (std::nothrow) char[length_ + 1];
     if (text == nullptr) return;
+    ToHostText(text, length_ + 1);
+    out.Assign(text);
+    delete[] text;
+}
+
+int GsmString::ToHostText(char* out, int capacity) const {
+    if (out == nullptr || capacity <= 0) return 0;
+    const HostCharsetTable& table = CurrentHostCharsetTable();
     int n = 0;
     int escaped = 0;
-    for (int i = 0; i < length_; ++i) {
+    for (int i = 0; i < length_ && n < capacity - 1; ++i) {
         const int code = data_[i] & 0x7F;
         if (code == GSM::kEscape) {
             escaped = 1;
             continue;
         }
-        const int host = GsmToHostChar(code, escaped);
+        const int host = table.gsmToHost[escaped][code];
         escaped = 0;
         // A host byte 0 would end the text early; no table entry gives one.
-        if (host > 0) text[n++] = static_cast<char>(host);
+        if (host > 0) out[n++] = static_cast<char>(host);
     }
-    text[n] = '\0';
-    out.Assign(text);
-    delete[] text;
+    out[n] = '\0';
+    return n;
 }

@@ -25,6 +25,9 @@ class GsmString {
 
     // The host text of the codes; codes without a host form are left out.
     void ToHostText(KtString& out) const;
+    // The same into a buffer of capacity bytes (terminator included); text
+    // beyond it is cut. Returns the length written.
+    int ToHostText(char* out, int capacity) const;
 
     void Clear();
 

@@ -90,11 +90,7 @@ void StoreGsmText(const char* codes, int count, SmsMessage& message) {
     if (count <= 0) return;
     GsmString gsm;
     gsm.Append(codes, count);
-    KtString host;
-    gsm.ToHostText(host);
-    const size_t length = strnlen(host.CStr(), SmsMessage::kMaxText);
-    std::memcpy(message.text, host.CStr(), length);
-    message.text[length] = '\0';
+    gsm.ToHostText(message.text, sizeof message.text);
 }
 
 // ---- Address field ------------------------------------------------------------
@@ -120,7 +116,8 @@ KtString ReadAddressField(HexReader& reader, int serviceCentre) {
             const int septets = 4 * kept / 7;
             Unpack7bit(reader, septets, 0, codes);
             GsmString gsm;
-            gsm.Append(codes, septets);
+            // A count of 0 would mean "up to a zero byte" to Append.
+            if (septets > 0) gsm.Append(codes, septets);
             gsm.ToHostText(text);
             break;
         }

@@ -33,28 +33,23 @@ int DataCodingScheme(const SmsMessage& message) {
     return dcs;
 }
 
-int TextLength(const SmsMessage& message) {
-    const void* end = std::memchr(message.text, '\0', sizeof message.text);
-    return end ? static_cast<int>(static_cast<const char*>(end) - message.text)
-               : static_cast<int>(sizeof message.text);
-}
-
 void WriteUserData(HexWriter& writer, const SmsMessage& message) {
-    const int length = TextLength(message);
+    // At most the 160 characters a message holds, terminated here even when
+    // the caller filled the whole array, so no packer reads past it.
+    char text[SmsMessage::kMaxText + 1];
+    const int length = static_cast<int>(strnlen(message.text, SmsMessage::kMaxText));
+    std::memcpy(text, message.text, length);
+    text[length] = '\0';
     if (message.coding == SmsCoding8bit) {
         const int count = Min(kMax8bit, length);
         writer.Octet(count);
-        SMS::Packer8bit(&writer).Pack(message.text, count);
+        SMS::Packer8bit(&writer).Pack(text, count);
     } else if (message.coding == SmsCodingUcs2) {
         const int count = Min(kMaxUcs2, length);
         writer.Octet(2 * count);
-        SMS::Packer16bit(&writer).Pack(message.text, count);
+        SMS::Packer16bit(&writer).Pack(text, count);
     } else {
-        // Any other coding value is sent as GSM 7-bit text. The text is
-        // bounded by its array, so Assign never reads past the record.
-        char text[SmsMessage::kMaxText + 1];
-        std::memcpy(text, message.text, length);
-        text[length] = '\0';
+        // Any other coding value is sent as GSM 7-bit text.
         GsmString gsm;
         gsm.Assign(text);
         // A cut between ESC and its code keeps the ESC, which receivers

@@ -1,8 +1,28 @@
 // Hexadecimal PDU text: a bounded reader and writer of octets.
 #pragma once
 
+namespace PduHex {
+
+struct DigitTable {
+    signed char value[256];
+    constexpr DigitTable() : value() {
+        for (int i = 0; i < 256; ++i) value[i] = -1;
+        for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<signed char>(i);
+        for (int i = 0; i < 6; ++i) {
+            value['A' + i] = static_cast<signed char>(10 + i);
+            value['a' + i] = static_cast<signed char>(10 + i);
+        }
+    }
+};
+
+inline constexpr DigitTable kDigits;
+
+}  // namespace PduHex
+
 // 0..15 for a hexadecimal digit of either case, -1 for anything else.
-int HexDigitValue(char c);
+inline int HexDigitValue(char c) {
+    return PduHex::kDigits.value[static_cast<unsigned char>(c)];
+}
 
 // Reads octets from hexadecimal text whose digits were checked already.
 // Every read checks the remaining length first; running short logs what
@@ -15,13 +35,24 @@ class HexReader {
     int Remaining() const { return octets_ - position_; }
 
     // Raises unless count more octets can be read; what names the field.
-    void Need(int count, const char* what) const;
-    int Octet(const char* what);
+    void Need(int count, const char* what) const {
+        if (count < 0 || count > Remaining()) Fail(what);
+    }
+    int Octet(const char* what) {
+        Need(1, what);
+        const char* p = hex_ + 2 * position_++;
+        const int high = HexDigitValue(p[0]);
+        const int low = HexDigitValue(p[1]);
+        return (high < 0 || low < 0) ? 0 : (high << 4 | low);
+    }
     void Skip(int count, const char* what);
     // Moves to an absolute octet offset inside the text.
     void Seek(int position, const char* what);
 
   private:
+    // Logs what could not be read and raises KtErrorTruncatedHex.
+    [[noreturn]] static void Fail(const char* what);
+
     const char* hex_;
     int octets_;
     int position_ = 0;

@@ -146,8 +146,9 @@ void Card::HandleCommandLine(int port, const std::string& raw) {
     Record(port, text);
     if (stalled_) return;
 
+    // The echo is immediate whatever the answer's delay.
+    if (state_.session.echo) Deliver(port, raw + "\r", 0);
     std::string out;
-    if (state_.session.echo) out = raw + "\r";
     int delayMs = answerDelayMs_;
     Reply reply;
     auto commands = SplitCommandLine(text);
@@ -223,6 +224,7 @@ void Card::RunCommands(int port, const std::vector<std::string>& commands, Reply
             }
         }
         for (const std::string& line : one.Lines()) reply->Info(line);
+        *delayMs = std::max(*delayMs, one.DelayMs());
         if (one.FinalKind() == Reply::Final::Ok && !one.OnPdu()) continue;
         // A failure, a prompt or a hung command ends the line (V.250: the rest
         // of a command line is not run after an error).

@@ -10,6 +10,7 @@
 
 #include "sim/lib/card_behaviour.h"
 #include "sim/lib/pty_port.h"
+#include "sim/lib/tun_device.h"
 
 namespace cardsim {
 namespace {
@@ -102,6 +103,12 @@ void CardSimulator::Plug(const PlugOptions& options) {
         }
         for (const PortSpec& spec : options.ports)
             tree_.PublishRole(spec.index, RoleWord(spec.role));
+        if (options.tun) {
+            tun_ = std::make_unique<TunDevice>("vyn0", [this] {
+                Card::Lock cardLock = card_.Hold();
+                return card_.State().wan.state == 1;
+            });
+        }
         if (options.networkFile) tree_.PublishNetwork("Network");
     } catch (...) {
         plugged_ = options;
@@ -145,6 +152,7 @@ void CardSimulator::WithdrawFiles() {
     // Role words first, nodes after: never a role without its node.
     for (const PortSpec& spec : plugged_.ports) tree_.WithdrawRole(spec.index);
     if (plugged_.networkFile) tree_.WithdrawNetwork();
+    tun_.reset();
     for (const PortSpec& spec : plugged_.ports) tree_.WithdrawNode(spec.index);
 }
 
@@ -156,6 +164,11 @@ void CardSimulator::ClosePorts() {
     card_.PowerOff();
     for (auto& entry : ports_) card_.DetachPort(entry.first);
     ports_.clear();  // joins the readers; the card no longer knows them
+}
+
+int CardSimulator::EchoesAnswered() const {
+    std::lock_guard<std::mutex> lock(plugMutex_);
+    return tun_ ? tun_->EchoesAnswered() : 0;
 }
 
 void CardSimulator::PublishBrokenRole(int index, const std::string& word) {

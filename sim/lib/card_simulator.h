@@ -45,6 +45,7 @@
 namespace cardsim {
 
 class PtyPort;
+class TunDevice;
 
 enum class Role { Application, Modem, Network, Diagnostics, Application2 };
 const char* RoleWord(Role role);  // the word the driver writes: "Application", ...
@@ -97,6 +98,8 @@ class CardSimulator {
     // ClearBrokenRole removes that file again.
     void PublishBrokenRole(int index, const std::string& word);
     void ClearBrokenRole(int index);
+    // ICMP echo requests answered on vyn0 since the plug (0 without a TUN).
+    int EchoesAnswered() const;
     // The pseudo-terminal slave behind ttyHS<n> ("" when not published).
     std::string SlavePath(int index) const;
     // The device path as the host names it, without root: "/dev/ttyHS<n>".
@@ -166,6 +169,7 @@ class CardSimulator {
     PlugOptions plugged_;
     bool isPlugged_ = false;
     std::map<int, std::unique_ptr<PtyPort>> ports_;  // destroyed before card_
+    std::unique_ptr<TunDevice> tun_;
 };
 
 }  // namespace cardsim

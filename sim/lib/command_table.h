@@ -51,6 +51,10 @@ class Reply {
     void Verbatim(std::string text) { final_ = Final::Verbatim, verbatim_ = std::move(text); }
     void NoFinal() { final_ = Final::None; }  // the card says nothing more (a hung command)
     void Prompt(PduHandler onPdu) { onPdu_ = std::move(onPdu); }
+    // The answer (and the rest of the command line's) comes this much later,
+    // as when a card takes its time over a network scan.
+    void Delay(int ms) { delayMs_ = ms > delayMs_ ? ms : delayMs_; }
+    int DelayMs() const { return delayMs_; }
 
     const std::vector<std::string>& Lines() const { return lines_; }
     Final FinalKind() const { return final_; }
@@ -64,6 +68,7 @@ class Reply {
     std::vector<std::string> lines_;
     Final final_ = Final::Ok;
     int number_ = 0;
+    int delayMs_ = 0;
     std::string verbatim_;
     PduHandler onPdu_;
 };

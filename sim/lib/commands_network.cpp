@@ -132,6 +132,7 @@ void ScanCops(Card& card, const Request&, Reply& reply) {
         return;
     }
     const Network& net = s.network;
+    reply.Delay(net.scanDelayMs);
     if (net.scanStyle == ScanStyle::OneLinePerOperator) {
         for (const Operator& op : net.operators) reply.Info("+COPS: " + ScanEntry(op, net, false));
     } else {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "kite/sms/gsm_tables.h"
 #include "locale_guard.h"
@@ -170,5 +172,41 @@ INSTANTIATE_TEST_SUITE_P(
                       GsmCase{kUtf8Locale, 0x5B, 0, -1},  // Ä needs two bytes
                       GsmCase{kUtf8Locale, 0x41, 0, 'A'}, GsmCase{kUtf8Locale, 0x65, 1, -1},
                       GsmCase{kUtf8Locale, 0x3C, 1, '['}, GsmCase{kUtf8Locale, 0x1B, 0, 0x1B}));
+
+}  // namespace
+
+namespace {
+
+TEST(GsmCharset, FollowsALocaleChange) {
+    LocaleGuard latin9(kLatin9Locale);
+    if (!latin9.Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    EXPECT_EQ(GsmToHostChar(0x5B, 0), 0xC4);
+    {
+        LocaleGuard utf8(kUtf8Locale);
+        if (!utf8.Active()) GTEST_SKIP() << "locale " << kUtf8Locale << " is not installed";
+        EXPECT_EQ(GsmToHostChar(0x5B, 0), -1);
+        EXPECT_EQ(HostCharToGsm('\xC4', nullptr), -1);
+    }
+    EXPECT_EQ(GsmToHostChar(0x5B, 0), 0xC4);
+    EXPECT_EQ(HostCharToGsm('\xC4', nullptr), 0x5B);
+}
+
+TEST(GsmCharset, AThreadLocaleIsHonoured) {
+    LocaleGuard latin9(kLatin9Locale);
+    if (!latin9.Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, kUtf8Locale, static_cast<locale_t>(0));
+    if (utf8 == static_cast<locale_t>(0))
+        GTEST_SKIP() << "locale " << kUtf8Locale << " is not installed";
+    int inThread = 0;
+    std::thread worker([&] {
+        uselocale(utf8);
+        inThread = GsmToHostChar(0x5B, 0);
+        uselocale(LC_GLOBAL_LOCALE);
+    });
+    worker.join();
+    freelocale(utf8);
+    EXPECT_EQ(inThread, -1);
+    EXPECT_EQ(GsmToHostChar(0x5B, 0), 0xC4);
+}
 
 }  // namespace

@@ -142,6 +142,19 @@ TEST(DecodePdu, OriginatorTypeDecidesThePlus) {
                  "1234567");
 }
 
+TEST(DecodePdu, AlphanumericAddressTooShortForACharacter) {
+    // One semi-octet holds no septet: an empty number, the rest read in place.
+    const SmsMessage m = Decode(
+        "0004"
+        "01D0F5"
+        "0000"
+        "80302141256300"
+        "0161");
+    EXPECT_EQ(m.kind, SmsKindDeliver);
+    EXPECT_STREQ(m.number.CStr(), "");
+    EXPECT_STREQ(m.text, "a");
+}
+
 TEST(DecodePdu, LongAddressIsCutButTheRestIsReadInPlace) {
     // 25 digits announced: the number keeps 20, the text after it is intact.
     const SmsMessage m = Decode(

@@ -1,0 +1,55 @@
+// File operations for host configuration files such as /etc/resolv.conf,
+// done so that the file is never missing and never half written.
+//
+// A file is replaced by writing a new one beside it, flushing it to disk and
+// renaming it over the old one. Where that cannot work because the file is a
+// mount point of its own (a single bound file, as containers set up
+// /etc/resolv.conf) or the two names live on different file systems, the
+// content is copied instead. Every failure raises KtResultFromErrno.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// A new version of a file, written beside it and put in place by Commit.
+// Dropped without Commit, the file stays as it was.
+class KtFileReplacement {
+  public:
+    explicit KtFileReplacement(std::string path);
+    ~KtFileReplacement();
+    KtFileReplacement(const KtFileReplacement&) = delete;
+    KtFileReplacement& operator=(const KtFileReplacement&) = delete;
+
+    // Creates the new file with the given permission bits.
+    void Create(mode_t mode);
+    void Write(const std::string& text);
+    // Flushes the new file to disk and puts it in place of the old one.
+    void Commit();
+
+  private:
+    void Discard();
+
+    std::string path_;
+    std::string tempPath_;
+    std::string written_;
+    mode_t mode_ = 0644;
+    int fd_ = -1;
+};
+
+// Whether path names a regular file (not a link) owned by this process's
+// effective user: only such a file can be one this program made.
+bool KtIsOwnRegularFile(const std::string& path);
+// Whether anything exists under the name (a dangling link counts).
+bool KtPathExists(const std::string& path);
+
+// The whole content of a file (links followed), and its permission bits.
+std::string KtReadWholeFile(const std::string& path, mode_t* mode = nullptr);
+
+// Writes content in place of the file at path (see KtFileReplacement).
+void KtReplaceFile(const std::string& path, const std::string& content, mode_t mode);
+
+// Moves from over to: a rename, or across file systems and onto a bound
+// file a copy of the content (with from's permission bits) and the removal
+// of from.
+void KtMoveFileOver(const std::string& from, const std::string& to);

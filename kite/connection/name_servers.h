@@ -1,0 +1,36 @@
+// Installing the network's name servers on the host and taking them away.
+//
+// Two ways, chosen by whether the host has resolvconf:
+//  - directly: /etc/resolv.conf is replaced by a file naming the two
+//    servers; the previous file is kept as a backup beside it (same file
+//    system, a directory only the administrator may write) and put back on
+//    disconnect. Only a backup this program made (a regular file owned by
+//    its user) is ever put back, and a backup left by a run that died is put
+//    back when the library starts again;
+//  - through resolvconf: the servers are handed to "resolvconf -a vyn0" and
+//    withdrawn with "resolvconf -d vyn0".
+// Failures raise result codes after logging the step's message.
+#pragma once
+
+namespace GSM {
+
+struct WanData;
+
+// Whether the host has resolvconf ("/sbin/resolvconf" exists).
+bool HasResolvconf();
+
+// Replaces /etc/resolv.conf, keeping the backup.
+void RegisterDns(const WanData& data);
+// Puts the backup back over /etc/resolv.conf when this program made one;
+// without a backup /etc/resolv.conf is left untouched.
+void RestoreDns();
+// At library start: puts back a backup that a run which died left behind.
+// Failures are logged only.
+void RestoreDnsLeftBehind();
+
+// Hands the servers to resolvconf under the interface's name.
+void RegisterDnsViaResolvconf(const WanData& data);
+// Withdraws the interface's record from resolvconf.
+void DeregisterDnsViaResolvconf();
+
+}  // namespace GSM

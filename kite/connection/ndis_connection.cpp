@@ -1,0 +1,251 @@
+#include "kite/connection/ndis_connection.h"
+
+#include <net/if.h>
+
+#include "kite/communicator/communicator.h"
+#include "kite/connection/host_program.h"
+#include "kite/connection/name_servers.h"
+#include "kite/device/device.h"
+#include "kite/frame/api_call.h"
+#include "kite/frame/library.h"
+#include "kite/frame/log.h"
+#include "kite/frame/platform_root.h"
+#include "kite/operations/packet_data.h"
+
+namespace GSM {
+
+namespace {
+
+constexpr int kDataCall = 1;
+// The WAN call states the card reports that the connection acts on.
+constexpr int kWanCallDown = 0;
+constexpr int kWanCallUp = 1;
+constexpr int kWanCallFailed = 3;
+// The kind of error notification for a connection that failed on its own.
+constexpr int kErrorKindConnection = 1;
+
+bool IsEmpty(const char* text) {
+    return text == nullptr || *text == '\0';
+}
+
+// Whether the driver's interface still exists; it goes with the card.
+bool InterfacePresent() {
+    return if_nametoindex(kKtInterfaceName) != 0;
+}
+
+// Every text goes into a command line; one that would end its field early
+// could change what the card is told, so it is refused before anything is
+// sent.
+void CheckConnectArguments(const char* apn, const char* user, const char* password,
+                           bool withCredentials) {
+    bool safe = IsFieldTextSafe(apn, FieldKindQuoted);
+    if (withCredentials) {
+        safe = safe && IsFieldTextSafe(user, FieldKindBare) &&
+               IsFieldTextSafe(password, FieldKindBare);
+    }
+    if (!safe) KtThrow(KtErrorInvalidArgument);
+}
+
+}  // namespace
+
+NdisConnection::NdisConnection(Device& device) : device_(device) {
+    useResolvconf_ = HasResolvconf();
+}
+
+NdisConnection& TheNdisConnection() {
+    // Never destroyed: the device may still end a connection while the
+    // program's static objects go away.
+    static NdisConnection* connection = new NdisConnection(TheDevice());
+    return *connection;
+}
+
+void NdisConnection::Prepare() {
+    useResolvconf_ = HasResolvconf();
+    RestoreDnsLeftBehind();
+}
+
+KtResult NdisConnection::Init() {
+    interfaceUp_ = false;
+    return KtSuccess;
+}
+
+void NdisConnection::Exit(int disconnectFirst) {
+    ScopedLock lock(KtInterfaceLock());
+    const int state = device_.GetConnectionState();
+    if (state == Disconnected && !interfaceUp_ && !resolvconfRecord_) return;
+    if (state != Disconnected) device_.SetConnectionState(Disconnecting);
+    // The device refuses every guarded command while it exits, so the call
+    // is stopped directly, and only while the receiver can still hear the
+    // card's answer.
+    if (disconnectFirst && state != Disconnected && device_.IsRunning()) {
+        KtCall([&] {
+            SendWanCallCommand(device_, kDataCall, 0, 1);
+            return KtSuccess;
+        });
+    }
+    // Whether or not the card could be told, the host must not keep the
+    // configuration of a link that is gone.
+    KtCall([&] {
+        DeregisterConnection();
+        return KtSuccess;
+    });
+    device_.SetConnectionState(Disconnected);
+}
+
+KtResult NdisConnection::Connect(const char* apn, const char* user, const char* password) {
+    return KtLockedCall([&] {
+        device_.RequireGuard(GuardFull);
+        if (device_.GetConnectionState() != Disconnected) KtThrow(KtErrorAlreadyConnected);
+        const bool authenticate = HasExtendedSetup(device_.Card());
+        const bool withCredentials = !IsEmpty(user) && !IsEmpty(password);
+        CheckConnectArguments(apn, user, password, authenticate && withCredentials);
+
+        device_.SetConnectionState(Connecting);
+        try {
+            if (authenticate) {
+                if (withCredentials) {
+                    SetAuthentication(device_, 1, user, password);
+                } else {
+                    SetAuthentication(device_, 0, nullptr, nullptr);
+                }
+            }
+            if (apn != nullptr) SetPdpContext(device_, kDataContext, apn);
+            WanCallCommand(device_, kDataCall, 1, 1);
+        } catch (KtResult) {
+            device_.SetConnectionState(Disconnected);
+            throw;
+        }
+        // The interface is configured later, when the poll sees the call up.
+        return KtSuccess;
+    });
+}
+
+KtResult NdisConnection::Disconnect() {
+    return KtLockedCall([&] {
+        device_.RequireGuard(GuardFull);
+        if (device_.GetConnectionState() == Disconnected) KtThrow(KtErrorNotConnected);
+        device_.SetConnectionState(Disconnecting);
+        const KtResult stopped = KtCall([&] {
+            WanCallCommand(device_, kDataCall, 0, 1);
+            return KtSuccess;
+        });
+        const KtResult released = KtCall([&] {
+            DeregisterConnection();
+            return KtSuccess;
+        });
+        device_.SetConnectionState(Disconnected);
+        return stopped < 0 ? stopped : released;
+    });
+}
+
+KtResult NdisConnection::ExtOperationA(void*, int, int, int, int) {
+    return KtErrorNotSupported;
+}
+
+KtResult NdisConnection::ExtOperationB(void*, int, int) {
+    return KtErrorNotSupported;
+}
+
+KtResult NdisConnection::ExtOperationC(void*) {
+    return KtErrorNotSupported;
+}
+
+void NdisConnection::WanCallStateChanged(int call, int state) {
+    if (call != kDataCall) return;
+    ScopedLock lock(KtInterfaceLock());
+    // A state polled before a disconnect that ran meanwhile is stale: only a
+    // call still being set up is acted on.
+    if (device_.GetConnectionState() != Connecting) return;
+    switch (state) {
+        case kWanCallDown:
+            device_.SetConnectionState(Disconnected);
+            break;
+        case kWanCallUp: {
+            const KtResult rc = KtCall([&] {
+                RegisterConnection();
+                return KtSuccess;
+            });
+            if (rc < 0) {
+                KtLog(KtLogError,
+                      "NdisConnection::WanCallStateChanged(): RegisterConnection() failed with "
+                      "0x%x, disconnecting...",
+                      static_cast<unsigned>(rc));
+                TheCommunicator().PostError(kErrorKindConnection, rc, 0);
+                Disconnect();
+                break;
+            }
+            KtLog(KtLogInfo, "Connection successfully registered");
+            device_.SetConnectionState(Connected);
+            break;
+        }
+        case kWanCallFailed:
+            TheCommunicator().PostError(kErrorKindConnection, KtErrorConnectionLost, 0);
+            device_.SetConnectionState(Disconnected);
+            break;
+        default:
+            break;
+    }
+}
+
+void NdisConnection::PdpContextChanged(int context, int activated) {
+    if (context != kDataContext || activated != 0) return;
+    ScopedLock lock(KtInterfaceLock());
+    // A context lost while the call is still being set up is left to the
+    // WAN call poll.
+    if (device_.GetConnectionState() == Connected) Disconnect();
+}
+
+void NdisConnection::RegisterConnection() {
+    interfaceUp_ = false;
+    WanData data;
+    QueryWanData(device_, kDataCall, data);
+    // Only well-formed addresses reach the host's programs; a card that
+    // listed nothing for the call leaves them empty.
+    if (!IsDottedAddress(data.ip.CStr()) || !IsDottedAddress(data.dns1.CStr()) ||
+        !IsDottedAddress(data.dns2.CStr())) {
+        KtThrow(KtErrorUnexpectedAnswer);
+    }
+
+    KtLog(KtLogInfo, "Kt: Setting up vyn0 interface");
+    KtRunHostStep({KtRootedPath(SystemPath::Ifconfig), kKtInterfaceName, data.ip.CStr(), "netmask",
+                   "255.255.255.255", "up"},
+                  "Kt: NdisConnection::RegisterConnection(): 'ifconfig'");
+    interfaceUp_ = true;
+
+    KtLog(KtLogInfo, "Kt: Adding default route");
+    KtRunHostStep({KtRootedPath(SystemPath::Route), "add", "default", "dev", kKtInterfaceName},
+                  "Kt: NdisConnection::RegisterConnection(): 'route'");
+
+    if (useResolvconf_) {
+        RegisterDnsViaResolvconf(data);
+        resolvconfRecord_ = true;
+    } else {
+        RegisterDns(data);
+    }
+}
+
+void NdisConnection::DeregisterConnection() {
+    if (interfaceUp_) {
+        KtLog(KtLogInfo, "Kt: Bringing down vyn0 interface");
+        // The address goes too, so no trace of the link stays on the
+        // interface; the default route goes with the interface's link.
+        const int status =
+            KtRunProgram({KtRootedPath(SystemPath::Ifconfig), kKtInterfaceName, "0.0.0.0", "down"});
+        if (status != 0 && InterfacePresent()) {
+            KtLog(KtLogError,
+                  "Kt: NdisConnection::DeregisterConnection(): 'ifconfig' failed with %d", status);
+            KtThrow(KtErrorSystemCommandFailed);
+        }
+        // An interface that went away with the card is as down as can be.
+        if (status != 0) KtLog(KtLogInfo, "Kt: vyn0 interface has gone with the card");
+        interfaceUp_ = false;
+    }
+    if (!useResolvconf_) {
+        RestoreDns();
+    } else if (resolvconfRecord_) {
+        DeregisterDnsViaResolvconf();
+        resolvconfRecord_ = false;
+    }
+}
+
+}  // namespace GSM

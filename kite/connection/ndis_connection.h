@@ -1,0 +1,67 @@
+// GSM::NdisConnection: the card's WAN call as an IP link on the host.
+//
+// On a connect request it prepares the card (authentication, PDP context)
+// and starts WAN call 1. When the Communicator's poll sees the call up, it
+// gives the driver's interface vyn0 the assigned address, makes vyn0 the
+// default route and installs the network's name servers; on disconnect it
+// ends the call, takes vyn0 down and puts the host's name servers back.
+// The device's connectionState follows every step.
+//
+// Its thread is never started: every operation runs on the thread that
+// calls it, under the interface lock (public functions hold it already; the
+// reactions on the Communicator thread take it), so card commands and host
+// changes never interleave. The host is changed only by running ifconfig,
+// route and resolvconf and by writing the name-server files.
+#pragma once
+
+#include "kite/connection/connection.h"
+
+namespace GSM {
+
+class Device;
+struct WanData;
+
+class NdisConnection : public Connection {
+  public:
+    explicit NdisConnection(Device& device);
+
+    // ---- Thread (never started) -------------------------------------------------
+    void Loop() override {}
+    int SignalStop() override { return 0; }
+
+    // ---- Connection ---------------------------------------------------------------
+    KtResult Init() override;
+    void Exit(int disconnectFirst) override;
+    KtResult Connect(const char* apn, const char* user, const char* password) override;
+    KtResult ExtOperationA(void* p, int a, int b, int c, int d) override;
+    KtResult Disconnect() override;
+    KtResult ExtOperationB(void* p, int a, int b) override;
+    KtResult ExtOperationC(void* p) override;
+    void WanCallStateChanged(int call, int state) override;
+    void PdpContextChanged(int context, int activated) override;
+
+    // ---- Library start ---------------------------------------------------------------
+    // Decides how name servers are installed (resolvconf or direct) and
+    // puts back name servers that a run which died left replaced.
+    void Prepare();
+
+    bool InterfaceUp() const { return interfaceUp_; }
+    bool UsesResolvconf() const { return useResolvconf_; }
+
+  private:
+    void RegisterConnection();
+    void DeregisterConnection();
+    // Host side of a connection that ends while the card is going away.
+    void ReleaseHost();
+
+    Device& device_;
+    bool interfaceUp_ = false;
+    bool useResolvconf_ = false;
+    // A record for vyn0 was handed to resolvconf and not withdrawn yet.
+    bool resolvconfRecord_ = false;
+};
+
+// The library's one data connection, reachable before any card was opened.
+NdisConnection& TheNdisConnection();
+
+}  // namespace GSM

@@ -1,0 +1,16 @@
+// An answer line of the wrong form found after reading it whole: the rest of
+// the answer goes with it, as the answer readers do for a missing field, so
+// no stale line reaches the next command.
+#pragma once
+
+#include "kite/frame/result.h"
+#include "kite/transport/modem.h"
+
+namespace GSM {
+
+[[noreturn]] inline void RejectAnswer(Modem& modem) {
+    modem.Answers().DiscardThroughFinal();
+    KtThrow(KtErrorUnexpectedAnswer);
+}
+
+}  // namespace GSM

@@ -1,0 +1,127 @@
+// The "+COPS" answer forms, read field by field at a cursor.
+//
+// Each parser works on any reader with the answer readers' names: a
+// GSM::Line (pure, for tests and fuzzing) or the GSM::Modem (the first
+// queued answer line, which also drops the rest of the answer when a field
+// is missing). A missing or malformed field raises KtErrorUnexpectedAnswer;
+// nothing here moves past the line it reads.
+#pragma once
+
+#include "kite/frame/kt_string.h"
+#include "kite/operations/operator_list.h"
+
+namespace GSM {
+
+// The leading digits of a text as a number: "26201" gives 26201, a text
+// without leading digits gives 0. A number no int can hold is not an answer
+// the card gives: KtErrorUnexpectedAnswer.
+int DecimalFromText(const char* text);
+
+namespace detail {
+
+// <stat>,"<long>","<short>","<code>": the fields every scan entry starts with.
+template <typename Reader>
+void ReadScanEntryStart(Reader& reader, int& status, KtString& longName, KtString& shortName,
+                        int& code) {
+    reader.ReadInt(status);
+    reader.ExpectChar(',');
+    reader.ReadQuoted(longName);
+    reader.ExpectChar(',');
+    reader.ReadQuoted(shortName);
+    reader.ExpectChar(',');
+    reader.ExpectChar('"');
+    reader.ReadInt(code);
+    reader.ExpectChar('"');
+}
+
+}  // namespace detail
+
+// "+COPS: <mode>,<format>,<oper>", the answer to "AT+COPS=3,2;+COPS?".
+// A platform-3 card writes the numeric operator bare, the others quoted.
+template <typename Reader>
+int ReadOperatorCode(Reader& reader, bool bareCode) {
+    int mode = 0;
+    int format = 0;
+    reader.Expect("+COPS:");
+    reader.ReadInt(mode);
+    reader.ExpectChar(',');
+    reader.ReadInt(format);
+    reader.ExpectChar(',');
+    if (bareCode) {
+        int code = 0;
+        reader.ReadInt(code);
+        return code;
+    }
+    KtString text;
+    reader.ReadQuoted(text);
+    return DecimalFromText(text.CStr());
+}
+
+// "+COPS: <mode>[,<format>,"<name>"[,<AcT>]]", the answer to
+// "AT+COPS=3,0;+COPS?". Without the part after the mode the name stays empty
+// and the technology 0. With a technology wanted it is 2 for an AcT other
+// than 0, 1 for AcT 0 or without the field; otherwise it stays 0.
+template <typename Reader>
+void ReadOperatorName(Reader& reader, bool wantTechnology, KtString& name, int& technology) {
+    int mode = 0;
+    name.Clear();
+    technology = 0;
+    reader.Expect("+COPS:");
+    reader.ReadInt(mode);
+    if (!reader.OptionalChar(',')) return;
+    int format = 0;
+    reader.ReadInt(format);
+    reader.ExpectChar(',');
+    reader.ReadQuoted(name);
+    if (!wantTechnology) return;
+    technology = 1;
+    if (reader.OptionalChar(',')) {
+        int act = 0;
+        reader.ReadInt(act);
+        technology = act != 0 ? 2 : 1;
+    }
+}
+
+// One operator per line (platform-3 cards), added with technology 1:
+//   +COPS: (<stat>,"<long>","<short>","<code>")
+template <typename Reader>
+void ReadScanOperatorLine(Reader& reader, OperatorList& list) {
+    int status = 0;
+    int code = 0;
+    KtString longName;
+    KtString shortName;
+    reader.Expect("+COPS: (");
+    detail::ReadScanEntryStart(reader, status, longName, shortName, code);
+    reader.ExpectChar(')');
+    list.Add(code, status, longName, shortName, 1);
+}
+
+// The standard scan answer, all operators on one line after "+COPS: ":
+//   (<stat>,"<long>","<short>","<code>"[,<AcT>]),(...),,(<modes>),(<formats>)
+// Entries are read while the next character opens one, so the empty field
+// before the mode and format lists ends them. withAct: the card writes the
+// AcT field (cards with UMTS), giving technology 2 for AcT 2 and 1 otherwise;
+// without it every entry has technology 1.
+template <typename Reader>
+void ReadScanListLine(Reader& reader, bool withAct, OperatorList& list) {
+    reader.Expect("+COPS: ");
+    while (reader.OptionalChar('(')) {
+        int status = 0;
+        int code = 0;
+        int technology = 1;
+        KtString longName;
+        KtString shortName;
+        detail::ReadScanEntryStart(reader, status, longName, shortName, code);
+        if (withAct) {
+            int act = 0;
+            reader.ExpectChar(',');
+            reader.ReadInt(act);
+            technology = act == 2 ? 2 : 1;
+        }
+        reader.ExpectChar(')');
+        list.Add(code, status, longName, shortName, technology);
+        if (!reader.OptionalChar(',')) break;
+    }
+}
+
+}  // namespace GSM

@@ -1,0 +1,109 @@
+#include "kite/operations/packet_data_answers.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "kite/frame/result.h"
+
+namespace GSM {
+
+namespace {
+
+constexpr int kLargestOctet = 255;
+
+bool IsDigitAt(const Line& line) {
+    const int position = line.Position();
+    if (position >= line.Length()) return false;
+    const char c = line.Text()[position];
+    return c >= '0' && c <= '9';
+}
+
+int ReadOctet(Line& line) {
+    int octet = 0;
+    line.ReadInt(octet);
+    if (octet > kLargestOctet) KtThrow(KtErrorUnexpectedAnswer);
+    return octet;
+}
+
+}  // namespace
+
+bool IsFieldTextSafe(const char* text, FieldKind kind) {
+    if (text == nullptr) return true;
+    const char* forbidden = kind == FieldKindBare ? "\"\r\n," : "\"\r\n";
+    return std::strpbrk(text, forbidden) == nullptr;
+}
+
+void ReadDottedAddress(Line& line, KtString& out) {
+    int octets[4] = {};
+    octets[0] = ReadOctet(line);
+    for (int i = 1; i < 4; ++i) {
+        line.ExpectChar('.');
+        // ReadInt would skip a blank after the dot; an address has none.
+        if (!IsDigitAt(line)) KtThrow(KtErrorUnexpectedAnswer);
+        octets[i] = ReadOctet(line);
+    }
+    out.Format("%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
+}
+
+bool IsDottedAddress(const char* text) {
+    if (text == nullptr) return false;
+    Line line(text);
+    try {
+        KtString address;
+        ReadDottedAddress(line, address);
+        return line.Position() == line.Length() && address.Compare(text) == 0;
+    } catch (KtResult) {
+        return false;
+    }
+}
+
+bool ReadWanDataFields(Line& line, int call, WanData& out) {
+    int number = 0;
+    line.ReadInt(number);
+    if (number != call) return false;
+    WanData read;
+    KtString gateway;
+    line.ExpectChar(',');
+    ReadDottedAddress(line, read.ip);
+    line.ExpectChar(',');
+    ReadDottedAddress(line, gateway);
+    line.ExpectChar(',');
+    ReadDottedAddress(line, read.dns1);
+    line.ExpectChar(',');
+    ReadDottedAddress(line, read.dns2);
+    out = read;
+    return true;
+}
+
+int ReadPdpContextFields(Line& line, int context, KtString& apn) {
+    int number = 0;
+    KtString type;
+    KtString name;
+    line.ReadInt(number);
+    line.ExpectChar(',');
+    line.ReadQuoted(type);
+    line.ExpectChar(',');
+    line.ReadQuoted(name);
+    if (number == context) apn = name;
+    return number;
+}
+
+AuthenticationText BuildAuthenticationText(int type, const char* user, const char* password) {
+    AuthenticationText text;
+    text.command.Format("AT$QCPDPP=1,%d", type);
+    text.shown = text.command;
+    if (type == 1 || type == 2) {
+        text.command.Append(',');
+        text.command.Append(password != nullptr ? password : "");
+        text.shown.Append(",<password>");
+    }
+    if (type == 1) {
+        for (KtString* target : {&text.command, &text.shown}) {
+            target->Append(',');
+            target->Append(user != nullptr ? user : "");
+        }
+    }
+    return text;
+}
+
+}  // namespace GSM

@@ -1,0 +1,30 @@
+// What a number handed to the dial command may hold.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kite/operations/dial_number.h"
+
+TEST(DialNumber, AcceptsNumbersAndServiceCodes) {
+    for (const char* number :
+         {"+491701234567", "01701234567", "*100#", "#31#0123", "112", "0123,456", "+*#", "5"}) {
+        EXPECT_TRUE(GSM::IsDialableNumber(number)) << number;
+    }
+    EXPECT_TRUE(GSM::IsDialableNumber(std::string(GSM::kMaxDialNumberLength, '1').c_str()));
+}
+
+TEST(DialNumber, RefusesWhatCouldEndOrExtendTheCommand) {
+    const char* const refused[] = {
+        "",        "123;+CFUN=0", "123\r\nAT+CFUN=0",
+        "12\rATH", "12\n",        "12\"",
+        "+12+3",   "12a",         "ATH",
+        "12 34",   "12>1",        "12I",
+        "0123;",   "12\x1a",      "12\x1b",
+        "12'",     "12\\r",       "1-2",
+    };
+    for (const char* number : refused) {
+        EXPECT_FALSE(GSM::IsDialableNumber(number)) << number;
+    }
+    EXPECT_FALSE(GSM::IsDialableNumber(nullptr));
+    EXPECT_FALSE(GSM::IsDialableNumber(std::string(GSM::kMaxDialNumberLength + 1, '1').c_str()));
+}
