@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "sim/lib/card_behaviour.h"
+#include "sim/lib/message_store.h"
 #include "sim/lib/pty_port.h"
 #include "sim/lib/tun_device.h"
 
@@ -291,6 +292,29 @@ void CardSimulator::RemoteHangUp() {
 void CardSimulator::DropWanCall() {
     Card::Lock lock = card_.Hold();
     cardsim::DropWanCall(card_);
+}
+
+int CardSimulator::ReceiveMessage(const std::string& pdu, int status) {
+    Card::Lock lock = card_.Hold();
+    CardState& s = card_.State();
+    int index = StoreMessage(s.sms, pdu, status);
+    // +CNMI=<mode>,<mt>,...: mt 1 announces a stored message.
+    const std::string& cnmi = s.session.cnmi;
+    size_t comma = cnmi.find(',');
+    bool announce = comma != std::string::npos && cnmi.compare(comma + 1, 1, "1") == 0;
+    if (index >= 0 && announce) card_.Unsolicited("+CMTI: \"SM\"," + std::to_string(index));
+    return index;
+}
+
+void CardSimulator::DeliverMessage(const std::string& pdu) {
+    Card::Lock lock = card_.Hold();
+    std::string header = "+CMT: ," + std::to_string(TpduLength(pdu));
+    if (card_.State().sms.cmtSpace) header += " ";
+    card_.UnsolicitedWithData(header, pdu);
+}
+
+void CardSimulator::DeliverStatusReport(const std::string& pdu) {
+    card_.UnsolicitedWithData("+CDS: " + std::to_string(TpduLength(pdu)), pdu);
 }
 
 void CardSimulator::Script(const std::string& pattern, std::vector<std::string> lines,

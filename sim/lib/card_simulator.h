@@ -128,6 +128,14 @@ class CardSimulator {
     void IncomingCall(const std::string& number);  // "RING" and "+CLIP:"
     void RemoteHangUp();                           // "NO CARRIER" for a call in progress
     void DropWanCall();                            // the network ends the data call: "_OGACT: 1,0"
+    // A message arrives into the store (PDU in hex, service-centre part
+    // included) and is announced with "+CMTI: \"SM\",<index>" when the host's
+    // +CNMI asks for it. Returns the index, or -1 when the store is full.
+    int ReceiveMessage(const std::string& pdu, int status = 0);
+    // A message delivered straight to the host: "+CMT: ,<length>" and the PDU.
+    void DeliverMessage(const std::string& pdu);
+    // A status report: "+CDS: <length>" and the PDU.
+    void DeliverStatusReport(const std::string& pdu);
 
     // ---- Scripted answers, stalls, injection ----
     // Answers the next `times` commands matching pattern with lines and final

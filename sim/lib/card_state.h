@@ -169,8 +169,10 @@ struct MessageStore {
     int firstIndex = 1;                     // storage indexes start here
     std::string smsc = "+491710760000";
     int smscType = 145;
-    int nextReference = 1;  // "+CMGS: <mr>"
-    int sendFailure = 0;    // when set, sending answers +CMS ERROR: n
+    int nextReference = 1;          // "+CMGS: <mr>"
+    int sendFailure = 0;            // when set, sending answers +CMS ERROR: n
+    std::vector<std::string> sent;  // PDUs sent with +CMGS / +CMSS, in order
+    bool cmtSpace = false;          // "+CMT: ,<length> " (a blank before the line end)
 };
 
 struct CardState {

@@ -255,6 +255,40 @@ std::string RunDropCall(CardSimulator& sim, const Words&, Output*, bool*) {
     return "";
 }
 
+std::string RunSmsStore(CardSimulator& sim, const Words& args, Output* out, bool*) {
+    int status = 0;
+    if (args.empty() || args.size() > 2 ||
+        (args.size() == 2 && (!ToInt(args[1], &status) || status < 0 || status > 3))) {
+        return "usage: sms-store <pdu hex> [status 0-3]";
+    }
+    int index = sim.ReceiveMessage(args[0], status);
+    if (index < 0) return "the store is full";
+    out->push_back("= index " + std::to_string(index));
+    return "";
+}
+
+std::string RunSmsDeliver(CardSimulator& sim, const Words& args, Output*, bool*) {
+    if (args.size() != 1) return "usage: sms-deliver <pdu hex>";
+    sim.DeliverMessage(args[0]);
+    return "";
+}
+
+std::string RunSmsReport(CardSimulator& sim, const Words& args, Output*, bool*) {
+    if (args.size() != 1) return "usage: sms-report <pdu hex>";
+    sim.DeliverStatusReport(args[0]);
+    return "";
+}
+
+std::string RunSmsList(CardSimulator& sim, const Words&, Output* out, bool*) {
+    CardState s = sim.Snapshot();
+    for (const auto& m : s.sms.messages) {
+        out->push_back("= stored " + std::to_string(m.first) + " " +
+                       std::to_string(m.second.status) + " " + m.second.pdu);
+    }
+    for (const std::string& pdu : s.sms.sent) out->push_back("= sent " + pdu);
+    return "";
+}
+
 std::string RunQuit(CardSimulator&, const Words&, Output*, bool* quit) {
     *quit = true;
     return "";
@@ -284,6 +318,11 @@ const Command kCommands[] = {
     {"ring", "ring <number>   (RING, and +CLIP when the host asked for it)", RunRing},
     {"remote-hangup", "remote-hangup   (NO CARRIER for the call in progress)", RunRemoteHangUp},
     {"drop-call", "drop-call   (the network ends the data call)", RunDropCall},
+    {"sms-store", "sms-store <pdu hex> [status]   (into the store; +CMTI when routed)",
+     RunSmsStore},
+    {"sms-deliver", "sms-deliver <pdu hex>   (+CMT: and the PDU)", RunSmsDeliver},
+    {"sms-report", "sms-report <pdu hex>   (+CDS: and the PDU)", RunSmsReport},
+    {"sms-list", "sms-list   (stored and sent messages)", RunSmsList},
     {"set", "set <key> <value>...   (card state; keys below)", RunSet},
     {"show", "show [key]", RunShow},
     {"help", "help", RunHelp},
