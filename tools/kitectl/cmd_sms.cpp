@@ -1,0 +1,272 @@
+// sms: the card's message storage and sending.
+#include <ctime>
+
+#include "kite/kite.h"
+#include "kite/sms/sms_record.h"
+#include "tools/kitectl/command_line.h"
+#include "tools/kitectl/command_support.h"
+#include "tools/kitectl/commands.h"
+#include "tools/kitectl/exit_status.h"
+
+namespace {
+
+constexpr size_t kMaxNumber = 21;
+constexpr size_t kMaxText = 160;
+
+#if KITECTL_HAS_SMS
+const char* StorageStatusText(int status) {
+    switch (status) {
+        case 0:
+            return "unread";
+        case 1:
+            return "read";
+        case 2:
+            return "unsent";
+        case 3:
+            return "sent";
+        default:
+            return "unknown";
+    }
+}
+
+const char* KindText(int kind) {
+    switch (kind) {
+        case SmsKindRejected:
+            return "unreadable";
+        case SmsKindDeliver:
+            return "received";
+        case SmsKindSubmit:
+            return "outgoing";
+        default:
+            return "other";
+    }
+}
+
+const char* CodingText(int coding) {
+    switch (coding) {
+        case SmsCoding8bit:
+            return "8bit";
+        case SmsCodingUcs2:
+            return "ucs2";
+        default:
+            return "gsm";
+    }
+}
+
+// The library turns the service centre's time stamp into a time value as
+// if it were local standard time; undo exactly that.
+Value TimeField(std::int32_t timestamp) {
+    if (timestamp <= 0) return Value::Null();
+    tzset();
+    const std::time_t local = static_cast<std::time_t>(timestamp) - timezone;
+    struct tm fields;
+    if (gmtime_r(&local, &fields) == nullptr) return Value::Null();
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+    return Value::Str(text);
+}
+
+Value MessageFields(const SmsRecord& record, bool full) {
+    Value message = Value::Object();
+    message.Add("index", "Index", Value::Int(record.index))
+        .Add("status", "Status", Value::Str(StorageStatusText(record.status)))
+        .Add("number", "Number", Value::Str(record.number))
+        .Add("time", "Time", TimeField(record.timestamp));
+    if (full) {
+        message.Add("kind", "Kind", Value::Str(KindText(record.kind)))
+            .Add("service_center", "Service centre", Value::Str(record.serviceCenter))
+            .Add("class", "Class",
+                 record.messageClass == 0 ? Value::Null("none")
+                                          : Value::Int(record.messageClass - 1))
+            .Add("coding", "Coding", Value::Str(CodingText(record.coding)));
+    }
+    message.Add("text", full ? "" : "Text", Value::Str(record.text));
+    return message;
+}
+
+bool ParseNumberOption(const ParsedArgs& args, const char* option, int low, int high, int* value) {
+    if (!args.Has(option)) return true;
+    return ParseIndex(args.Get(option), value) && *value >= low && *value <= high;
+}
+
+// A telephone number as people write it: digits, "+", blanks, brackets,
+// dashes, and letters the library reads as keypad digits.
+bool IsNumberText(const std::string& text) {
+    if (text.empty() || text.size() > kMaxNumber || !IsPlainText(text)) return false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') return true;
+    }
+    return false;
+}
+#endif
+
+int NotBuiltIn(Context& context) {
+    return context.out.Refuse(
+        "this kitectl was built against a library without its message functions", ExitFailed);
+}
+
+bool Index(Context& context, const CommandSpec& spec, const ParsedArgs& args, int* index,
+           int* status) {
+    if (ParseIndex(args.positionals[0], index)) return true;
+    *status = context.out.Usage(spec.Name() + ": INDEX is a storage index (0 or more), not '" +
+                                args.positionals[0] + "'");
+    return false;
+}
+
+}  // namespace
+
+KITECTL_COMMAND(RunSmsList) {
+#if KITECTL_HAS_SMS
+    SmsRecord* list = nullptr;
+    int count = 0;
+    const KtResult code = KtListSmsMessages(&list, &count);
+    if (code < 0) return context.out.Fail("listing the messages failed", code);
+    Value messages = Value::Array();
+    for (int i = 0; i < count; ++i) messages.Push(MessageFields(list[i], false));
+    KtFreeMemory(list);
+    if (count == 0) context.out.Text("No messages.\n");
+    if (count > 0 || context.out.Json()) {
+        context.out.Print(Value::Object().Add("messages", "Messages", messages));
+    }
+    return ExitOk;
+#else
+    return NotBuiltIn(context);
+#endif
+}
+
+KITECTL_COMMAND(RunSmsRead) {
+    int index = 0, status = ExitOk;
+    if (!Index(context, spec, args, &index, &status)) return status;
+#if KITECTL_HAS_SMS
+    SmsRecord record = {};
+    const KtResult code = KtReadSmsMessage(index, &record);
+    if (code < 0)
+        return context.out.Fail("reading message " + std::to_string(index) + " failed", code);
+    const Value message = MessageFields(record, true);
+    if (context.out.Json()) {
+        context.out.Print(message);
+    } else {
+        context.out.Print(message);
+        context.out.Text("\n" + std::string(record.text) + "\n");
+    }
+    return ExitOk;
+#else
+    return NotBuiltIn(context);
+#endif
+}
+
+// send and write: one record, two functions.
+KITECTL_COMMAND(RunSmsSend) {
+    const bool store = spec.words[1] == "write";
+#if KITECTL_HAS_SMS
+    const std::string& number = args.positionals[0];
+    const std::string text = args.positionals.size() > 1 ? args.positionals[1] : "";
+    if (!IsNumberText(number)) {
+        return context.out.Usage(spec.Name() + ": '" + number +
+                                 "' is not a telephone number (at most 21 characters)");
+    }
+    if (text.size() > kMaxText) {
+        return context.out.Usage(spec.Name() + ": the text has " + std::to_string(text.size()) +
+                                 " characters; a message holds at most 160");
+    }
+    const std::string smsc = args.Get("--smsc");
+    if (args.Has("--smsc") && !IsNumberText(smsc)) {
+        return context.out.Usage(spec.Name() + ": --smsc takes a telephone number");
+    }
+    int messageClass = -1, validity = 0, coding = SmsCoding7bit;
+    if (!ParseNumberOption(args, "--class", 0, 3, &messageClass)) {
+        return context.out.Usage(spec.Name() + ": --class takes 0, 1, 2 or 3");
+    }
+    if (!ParseNumberOption(args, "--validity", 0, 255, &validity)) {
+        return context.out.Usage(spec.Name() + ": --validity takes a number from 0 to 255");
+    }
+    if (args.Has("--coding")) {
+        const std::string word = args.Get("--coding");
+        if (word == "gsm") {
+            coding = SmsCoding7bit;
+        } else if (word == "8bit") {
+            coding = SmsCoding8bit;
+        } else if (word == "ucs2") {
+            coding = SmsCodingUcs2;
+        } else {
+            return context.out.Usage(spec.Name() + ": --coding takes gsm, 8bit or ucs2");
+        }
+    }
+    SmsRecord record = {};
+    record.kind = SmsKindSubmit;
+    record.coding = coding;
+    record.messageClass = messageClass < 0 ? 0 : messageClass + 1;
+    record.validityPeriod = static_cast<std::uint8_t>(validity);
+    record.statusReportRequest = args.Has("--report") ? 1 : 0;
+    number.copy(record.number, kMaxNumber);
+    smsc.copy(record.serviceCenter, kMaxNumber);
+    text.copy(record.text, kMaxText);
+    if (store) {
+        const KtResult code = KtWriteSmsMessage(&record);
+        if (code < 0) return context.out.Fail("storing the message failed", code);
+        context.out.Text("Stored as message " + std::to_string(record.index) + ".\n");
+        if (context.out.Json()) {
+            context.out.Print(Value::Object().Add("index", "", Value::Int(record.index)));
+        }
+        return ExitOk;
+    }
+    const KtResult code = KtSendSmsMessage(&record);
+    if (code < 0) return context.out.Fail("sending the message failed", code);
+    return ReportDone(context, "Message sent to " + number + ".");
+#else
+    (void)store;
+    return NotBuiltIn(context);
+#endif
+}
+
+KITECTL_COMMAND(RunSmsSendStored) {
+    int index = 0, status = ExitOk;
+    if (!Index(context, spec, args, &index, &status)) return status;
+#if KITECTL_HAS_SMS
+    const KtResult code = KtSendStoredSmsMessage(index);
+    if (code < 0)
+        return context.out.Fail("sending message " + std::to_string(index) + " failed", code);
+    return ReportDone(context, "Message " + std::to_string(index) + " sent.");
+#else
+    return NotBuiltIn(context);
+#endif
+}
+
+KITECTL_COMMAND(RunSmsDelete) {
+    int index = 0, status = ExitOk;
+    if (!Index(context, spec, args, &index, &status)) return status;
+#if KITECTL_HAS_SMS
+    const KtResult code = KtDeleteSmsMessage(index);
+    if (code < 0)
+        return context.out.Fail("deleting message " + std::to_string(index) + " failed", code);
+    return ReportDone(context, "Message " + std::to_string(index) + " deleted.");
+#else
+    return NotBuiltIn(context);
+#endif
+}
+
+KITECTL_COMMAND(RunSmsStorage) {
+#if KITECTL_HAS_SMS
+    int used = 0, total = 0;
+    const KtResult code = KtGetSmsStorageState(&used, &total);
+    if (code < 0) return context.out.Fail("reading the message storage failed", code);
+    context.out.Print(Value::Object()
+                          .Add("used", "Used", Value::Int(used))
+                          .Add("total", "Total", Value::Int(total)));
+    return ExitOk;
+#else
+    return NotBuiltIn(context);
+#endif
+}
+
+KITECTL_COMMAND(RunSmsServiceCenter) {
+#if KITECTL_HAS_SMS
+    char number[64] = {};
+    const KtResult code = KtGetSmsServiceCenter(number, sizeof number);
+    if (code < 0) return context.out.Fail("reading the service centre failed", code);
+    context.out.Print(Value::Object().Add("service_center", "Service centre", Value::Str(number)));
+    return ExitOk;
+#else
+    return NotBuiltIn(context);
+#endif
+}
