@@ -58,6 +58,22 @@ int HoldCall(Context& context) {
 
 }  // namespace
 
+KITECTL_CHECK(CheckCallDial) {
+    if (GSM::IsDialableNumber(args.positionals[0].c_str())) return true;
+    *error = "'" + args.positionals[0] +
+             "' cannot be dialled (digits, *, #, the pause ',' and a leading +)";
+    return false;
+}
+
+KITECTL_CHECK(CheckCallAnswer) {
+    double timeout = 0;
+    if (!args.Has("--ring-timeout") || ParseSeconds(args.Get("--ring-timeout"), &timeout)) {
+        return true;
+    }
+    *error = "--ring-timeout takes a number of seconds";
+    return false;
+}
+
 KITECTL_COMMAND(RunCallState) {
     const bool supported = KtIsVoiceSupported() != 0;
     Value report = Value::Object();
@@ -73,11 +89,6 @@ KITECTL_COMMAND(RunCallState) {
 
 KITECTL_COMMAND(RunCallDial) {
     const std::string& number = args.positionals[0];
-    if (!GSM::IsDialableNumber(number.c_str())) {
-        return context.out.Usage(
-            spec.Name() + ": '" + number +
-            "' cannot be dialled (digits, *, #, the pause ',' and a leading +)");
-    }
     const KtResult code = KtDialCall(number.c_str());
     if (code < 0) return context.out.Fail("dialling " + number + " failed", code);
     if (context.hosted) return ReportDone(context, "Dialling " + number + ".");
@@ -88,9 +99,7 @@ KITECTL_COMMAND(RunCallDial) {
 
 KITECTL_COMMAND(RunCallAnswer) {
     double timeout = kDefaultRingTimeoutSeconds;
-    if (args.Has("--ring-timeout") && !ParseSeconds(args.Get("--ring-timeout"), &timeout)) {
-        return context.out.Usage(spec.Name() + ": --ring-timeout takes a number of seconds");
-    }
+    if (args.Has("--ring-timeout")) ParseSeconds(args.Get("--ring-timeout"), &timeout);
     if (!KtIsVoiceSupported())
         return context.out.Fail("answering failed", KtErrorVoiceNotSupported);
     const auto ringing = [] { return VoiceState() == GSM::VoiceRinging; };

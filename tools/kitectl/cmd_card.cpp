@@ -44,17 +44,24 @@ KITECTL_COMMAND(RunCardCommand) {
     return ReportDone(context, "Done.");
 }
 
-KITECTL_COMMAND(RunAt) {
+KITECTL_CHECK(CheckAt) {
     const std::string& command = args.positionals[0];
     if (command.empty() || command.size() > kMaxAtCommand || !IsPlainText(command)) {
-        return context.out.Usage(spec.Name() +
-                                 ": the command is one line of at most 1000 characters without "
-                                 "control characters");
+        *error = "the command is one line of at most 1000 characters without control characters";
+        return false;
     }
-    double timeout = kDefaultAtTimeoutSeconds;
+    double timeout = 0;
     if (args.Has("--timeout") && !ParseSeconds(args.Get("--timeout"), &timeout)) {
-        return context.out.Usage(spec.Name() + ": --timeout takes a number of seconds");
+        *error = "--timeout takes a number of seconds";
+        return false;
     }
+    return true;
+}
+
+KITECTL_COMMAND(RunAt) {
+    const std::string& command = args.positionals[0];
+    double timeout = kDefaultAtTimeoutSeconds;
+    if (args.Has("--timeout")) ParseSeconds(args.Get("--timeout"), &timeout);
     std::vector<char> answer(kAnswerSize, '\0');
     const KtResult code = KtSendAtCommand(command.c_str(), static_cast<int>(timeout * 1000.0),
                                           answer.data(), kAnswerSize);

@@ -68,18 +68,26 @@ int DisconnectNow(Context& context) {
 
 }  // namespace
 
+KITECTL_CHECK(CheckConnect) {
+    double timeout = 0;
+    if (args.Has("--timeout") && !ParseSeconds(args.Get("--timeout"), &timeout)) {
+        *error = "--timeout takes a number of seconds";
+        return false;
+    }
+    if (!ValidField(args.Get("--apn")) || !ValidField(args.Get("--user")) ||
+        !ValidField(args.Get("--password"))) {
+        *error = "the APN, user name and password are at most 100 characters without quotes or "
+                 "control characters";
+        return false;
+    }
+    return true;
+}
+
 KITECTL_COMMAND(RunConnect) {
     double timeout = kDefaultTimeoutSeconds;
-    if (args.Has("--timeout") && !ParseSeconds(args.Get("--timeout"), &timeout)) {
-        return context.out.Usage(spec.Name() + ": --timeout takes a number of seconds");
-    }
+    if (args.Has("--timeout")) ParseSeconds(args.Get("--timeout"), &timeout);
     const std::string apn = args.Get("--apn");
     const std::string user = args.Get("--user");
-    if (!ValidField(apn) || !ValidField(user)) {
-        return context.out.Usage(spec.Name() +
-                                 ": the APN and the user name are at most 100 characters without "
-                                 "quotes or control characters");
-    }
     std::string password;
     int status = ExitOk;
     if (!RequireSecret(context, spec, args, 0, &password, &status)) return status;

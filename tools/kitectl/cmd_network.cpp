@@ -16,15 +16,28 @@ constexpr int kMaxContext = 10;
 // An APN is at most 100 characters (3GPP TS 23.003).
 constexpr size_t kMaxApn = 100;
 
-bool ContextArgument(Context& context, const CommandSpec& spec, const ParsedArgs& args, int* number,
-                     int* status) {
+// --context N, 1 when absent.
+bool ReadContext(const ParsedArgs& args, int* number, std::string* error) {
     *number = 1;
     if (!args.Has("--context")) return true;
-    if (!ParseIndex(args.Get("--context"), number) || *number < 1 || *number > kMaxContext) {
-        *status = context.out.Usage(spec.Name() + ": --context takes a number from 1 to 10");
-        return false;
+    if (ParseIndex(args.Get("--context"), number) && *number >= 1 && *number <= kMaxContext) {
+        return true;
     }
-    return true;
+    *error = "--context takes a number from 1 to 10";
+    return false;
+}
+
+// The technology word of 'networks select': the card's choice when absent.
+bool ReadTechnology(const ParsedArgs& args, int* technology, std::string* error) {
+    *technology = 0;
+    if (args.positionals.size() < 2) return true;
+    const std::string& word = args.positionals[1];
+    if (word == "gsm" || word == "umts") {
+        *technology = word == "gsm" ? 1 : 2;
+        return true;
+    }
+    *error = "the technology is 'gsm' or 'umts', not '" + word + "'";
+    return false;
 }
 
 const char* NetworkStatusText(int status) {
@@ -51,9 +64,38 @@ bool IsOperatorCode(const std::string& text) {
 
 }  // namespace
 
+KITECTL_CHECK(CheckApn) {
+    int number = 1;
+    if (!ReadContext(args, &number, error)) return false;
+    if (args.positionals.empty()) return true;
+    const std::string& apn = args.positionals[0];
+    if (apn.size() <= kMaxApn && IsPlainText(apn) && apn.find('"') == std::string::npos) {
+        return true;
+    }
+    *error = "an APN is at most 100 characters without quotes or control characters";
+    return false;
+}
+
+KITECTL_CHECK(CheckNetworksSelect) {
+    if (!IsOperatorCode(args.positionals[0])) {
+        *error = "'" + args.positionals[0] + "' is not a network code (MCC and MNC: 5 or 6 digits)";
+        return false;
+    }
+    int technology = 0;
+    return ReadTechnology(args, &technology, error);
+}
+
+KITECTL_CHECK(CheckSystemSet) {
+    int mode = 0;
+    if (ParseIndex(args.positionals[0], &mode) && mode <= 255) return true;
+    *error = "MODE is a number from 0 to 255, not '" + args.positionals[0] + "'";
+    return false;
+}
+
 KITECTL_COMMAND(RunApnGet) {
-    int number = 1, status = ExitOk;
-    if (!ContextArgument(context, spec, args, &number, &status)) return status;
+    int number = 1;
+    std::string unused;
+    ReadContext(args, &number, &unused);
     char apn[256] = {};
     const KtResult code = KtGetPdpContext(number, apn, sizeof apn);
     if (code < 0) return context.out.Fail("reading the APN failed", code);
@@ -64,14 +106,10 @@ KITECTL_COMMAND(RunApnGet) {
 }
 
 KITECTL_COMMAND(RunApnSet) {
-    int number = 1, status = ExitOk;
-    if (!ContextArgument(context, spec, args, &number, &status)) return status;
+    int number = 1;
+    std::string unused;
+    ReadContext(args, &number, &unused);
     const std::string& apn = args.positionals[0];
-    if (apn.size() > kMaxApn || !IsPlainText(apn) || apn.find('"') != std::string::npos) {
-        return context.out.Usage(spec.Name() +
-                                 ": an APN is at most 100 characters without quotes or control "
-                                 "characters");
-    }
     const KtResult code = KtSetPdpContext(number, apn.c_str());
     if (code < 0) return context.out.Fail("storing the APN failed", code);
     return ReportDone(context,
@@ -128,22 +166,9 @@ KITECTL_COMMAND(RunNetworksScan) {
 
 KITECTL_COMMAND(RunNetworksSelect) {
     const std::string& code = args.positionals[0];
-    if (!IsOperatorCode(code)) {
-        return context.out.Usage(spec.Name() + ": '" + code +
-                                 "' is not a network code (MCC and MNC: 5 or 6 digits)");
-    }
-    int technology = 0;  // the card's choice
-    if (args.positionals.size() > 1) {
-        const std::string& word = args.positionals[1];
-        if (word == "gsm") {
-            technology = 1;
-        } else if (word == "umts") {
-            technology = 2;
-        } else {
-            return context.out.Usage(spec.Name() + ": the technology is 'gsm' or 'umts', not '" +
-                                     word + "'");
-        }
-    }
+    int technology = 0;
+    std::string unused;
+    ReadTechnology(args, &technology, &unused);
     context.out.Progress("Registering with " + code + "...");
     const KtResult result = KtSelectNetwork(1, std::atoi(code.c_str()), technology);
     context.out.EndProgress();
@@ -172,10 +197,7 @@ KITECTL_COMMAND(RunSystemGet) {
 
 KITECTL_COMMAND(RunSystemSet) {
     int mode = 0;
-    if (!ParseIndex(args.positionals[0], &mode) || mode > 255) {
-        return context.out.Usage(spec.Name() + ": MODE is a number from 0 to 255, not '" +
-                                 args.positionals[0] + "'");
-    }
+    ParseIndex(args.positionals[0], &mode);
     const KtResult code = KtSetSystemSelection(mode);
     if (code < 0) return context.out.Fail("setting the system selection failed", code);
     return ReportDone(context, "System selection mode " + std::to_string(mode) + ".");

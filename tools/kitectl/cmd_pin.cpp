@@ -78,18 +78,16 @@ int BadSecret(Context& context, const CommandSpec& spec, const char* what) {
 
 // Secrets given on the command line are checked before the card is asked
 // anything; what is typed later is checked when it is read.
-bool GivenSecretsValid(const ParsedArgs& args, int first, int last, int pukPosition) {
+bool GivenSecretsValid(const ParsedArgs& args, int first, int last, int pukPosition,
+                       std::string* error) {
     for (int i = first; i <= last && i < static_cast<int>(args.positionals.size()); ++i) {
         const char* text = args.positionals[static_cast<size_t>(i)].c_str();
-        if (!(i == pukPosition ? GSM::IsValidPuk(text) : GSM::IsValidPin(text))) return false;
+        if (!(i == pukPosition ? GSM::IsValidPuk(text) : GSM::IsValidPin(text))) {
+            *error = "a PIN is 4 to 8 digits and a PUK 8 digits";
+            return false;
+        }
     }
     return true;
-}
-
-int BadArguments(Context& context, const CommandSpec& spec) {
-    return context.out.Usage(spec.Name() +
-                             ": a PIN is 4 to 8 digits and a PUK 8 digits; usage: kitectl " +
-                             spec.Name() + " " + spec.arguments);
 }
 
 int PinState(KtResult* code) {
@@ -99,6 +97,27 @@ int PinState(KtResult* code) {
 }
 
 }  // namespace
+
+KITECTL_CHECK(CheckPinEnter) {
+    return GivenSecretsValid(args, 0, 0, -1, error);
+}
+
+KITECTL_CHECK(CheckPinPuk) {
+    return GivenSecretsValid(args, 0, 1, 0, error);
+}
+
+KITECTL_CHECK(CheckPinChange) {
+    return GivenSecretsValid(args, 0, 1, -1, error);
+}
+
+KITECTL_CHECK(CheckPinLock) {
+    const std::string& choice = args.positionals[0];
+    if (choice != "on" && choice != "off") {
+        *error = "say 'on' or 'off', not '" + choice + "'";
+        return false;
+    }
+    return GivenSecretsValid(args, 1, 1, -1, error);
+}
 
 KITECTL_COMMAND(RunPinState) {
     Value report = Value::Object();
@@ -122,7 +141,6 @@ KITECTL_COMMAND(RunPinState) {
 }
 
 KITECTL_COMMAND(RunPinEnter) {
-    if (!GivenSecretsValid(args, 0, 0, -1)) return BadArguments(context, spec);
     KtResult code = 0;
     const int state = PinState(&code);
     if (code < 0) return context.out.Fail("reading the PIN state failed", code);
@@ -146,7 +164,6 @@ KITECTL_COMMAND(RunPinEnter) {
 }
 
 KITECTL_COMMAND(RunPinPuk) {
-    if (!GivenSecretsValid(args, 0, 1, 0)) return BadArguments(context, spec);
     KtResult code = 0;
     const int state = PinState(&code);
     if (code < 0) return context.out.Fail("reading the PIN state failed", code);
@@ -172,7 +189,6 @@ KITECTL_COMMAND(RunPinPuk) {
 }
 
 KITECTL_COMMAND(RunPinChange) {
-    if (!GivenSecretsValid(args, 0, 1, -1)) return BadArguments(context, spec);
     int status = ExitOk;
     if (!MaySend(context, args, Counter::Pin, &status)) return status;
     std::string oldPin, newPin;
@@ -191,10 +207,6 @@ KITECTL_COMMAND(RunPinChange) {
 
 KITECTL_COMMAND(RunPinLock) {
     const std::string& choice = args.positionals[0];
-    if (choice != "on" && choice != "off") {
-        return context.out.Usage(spec.Name() + ": say 'on' or 'off', not '" + choice + "'");
-    }
-    if (!GivenSecretsValid(args, 1, 1, -1)) return BadArguments(context, spec);
     int status = ExitOk;
     if (!MaySend(context, args, Counter::Pin, &status)) return status;
     std::string pin;

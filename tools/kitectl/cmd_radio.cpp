@@ -25,14 +25,25 @@ std::string BandNames() {
     return names;
 }
 
-bool OnOff(Context& context, const CommandSpec& spec, const std::string& word, int* state,
-           int* status) {
-    if (word == "on" || word == "off") {
-        *state = word == "on" ? 1 : 0;
-        return true;
+// "EGSM,u2100": the mask and the names as the card writes them.
+bool ReadBandList(const std::string& list, int* mask, std::string* names, std::string* error) {
+    *mask = 0;
+    names->clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        const std::string word =
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const int bit = BandBitOf(word);
+        if (bit == 0) {
+            *error = "unknown band '" + word + "'; the bands are " + BandNames();
+            return false;
+        }
+        *mask |= bit;
+        *names += (names->empty() ? "" : ", ") + std::string(GSM::BandName(bit));
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
     }
-    *status = context.out.Usage(spec.Name() + ": say 'on' or 'off', not '" + word + "'");
-    return false;
 }
 
 const char* RadioText(int mode) {
@@ -48,13 +59,25 @@ const char* RadioText(int mode) {
 
 }  // namespace
 
+KITECTL_CHECK(CheckBandsGet) {
+    int mask = 0;
+    std::string names;
+    return args.positionals.empty() || ReadBandList(args.positionals[0], &mask, &names, error);
+}
+
+KITECTL_CHECK(CheckBandsSet) {
+    int mask = 0;
+    std::string names;
+    if (!ReadBandList(args.positionals[0], &mask, &names, error)) return false;
+    const std::string& state = args.positionals[1];
+    if (state == "on" || state == "off") return true;
+    *error = "say 'on' or 'off', not '" + state + "'";
+    return false;
+}
+
 KITECTL_COMMAND(RunBandsGet) {
     if (!args.positionals.empty()) {
         const int bit = BandBitOf(args.positionals[0]);
-        if (bit == 0) {
-            return context.out.Usage(spec.Name() + ": unknown band '" + args.positionals[0] +
-                                     "'; the bands are " + BandNames());
-        }
         int supported = 0, enabled = 0;
         const KtResult code = KtGetBandState(bit, &supported, &enabled);
         if (code < 0) return context.out.Fail("reading the band failed", code);
@@ -84,25 +107,9 @@ KITECTL_COMMAND(RunBandsGet) {
 
 KITECTL_COMMAND(RunBandsSet) {
     int mask = 0;
-    std::string names;
-    const std::string list = args.positionals[0];
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t comma = list.find(',', start);
-        const std::string word =
-            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const int bit = BandBitOf(word);
-        if (bit == 0) {
-            return context.out.Usage(spec.Name() + ": unknown band '" + word + "'; the bands are " +
-                                     BandNames());
-        }
-        mask |= bit;
-        names += (names.empty() ? "" : ", ") + std::string(GSM::BandName(bit));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    int state = 0, status = ExitOk;
-    if (!OnOff(context, spec, args.positionals[1], &state, &status)) return status;
+    std::string names, unused;
+    ReadBandList(args.positionals[0], &mask, &names, &unused);
+    const int state = args.positionals[1] == "on" ? 1 : 0;
     // One band goes through the single-band function; several through the
     // mask function, which stops at the first band the card refuses.
     const bool single = (mask & (mask - 1)) == 0;

@@ -84,6 +84,8 @@ Value MessageFields(const SmsRecord& record, bool full) {
     return message;
 }
 
+#endif
+
 bool ParseNumberOption(const ParsedArgs& args, const char* option, int low, int high, int* value) {
     if (!args.Has(option)) return true;
     return ParseIndex(args.Get(option), value) && *value >= low && *value <= high;
@@ -98,22 +100,67 @@ bool IsNumberText(const std::string& text) {
     }
     return false;
 }
-#endif
+
+struct OutgoingOptions {
+    int messageClass = -1;  // none
+    int validity = 0;
+    int coding = 0;  // GSM 7-bit
+};
+
+// --class, --validity, --coding of an outgoing message.
+bool ReadOutgoingOptions(const ParsedArgs& args, OutgoingOptions* options, std::string* error) {
+    if (!ParseNumberOption(args, "--class", 0, 3, &options->messageClass)) {
+        *error = "--class takes 0, 1, 2 or 3";
+        return false;
+    }
+    if (!ParseNumberOption(args, "--validity", 0, 255, &options->validity)) {
+        *error = "--validity takes a number from 0 to 255";
+        return false;
+    }
+    if (!args.Has("--coding")) return true;
+    static const char* const kCodings[] = {"gsm", "8bit", "ucs2"};  // SmsCoding order
+    for (int i = 0; i < 3; ++i) {
+        if (args.Get("--coding") == kCodings[i]) {
+            options->coding = i;
+            return true;
+        }
+    }
+    *error = "--coding takes gsm, 8bit or ucs2";
+    return false;
+}
 
 int NotBuiltIn(Context& context) {
     return context.out.Refuse(
         "this kitectl was built against a library without its message functions", ExitFailed);
 }
 
-bool Index(Context& context, const CommandSpec& spec, const ParsedArgs& args, int* index,
-           int* status) {
-    if (ParseIndex(args.positionals[0], index)) return true;
-    *status = context.out.Usage(spec.Name() + ": INDEX is a storage index (0 or more), not '" +
-                                args.positionals[0] + "'");
+}  // namespace
+
+KITECTL_CHECK(CheckSmsIndex) {
+    int index = 0;
+    if (ParseIndex(args.positionals[0], &index)) return true;
+    *error = "INDEX is a storage index (0 or more), not '" + args.positionals[0] + "'";
     return false;
 }
 
-}  // namespace
+KITECTL_CHECK(CheckSmsSend) {
+    const std::string& number = args.positionals[0];
+    if (!IsNumberText(number)) {
+        *error = "'" + number + "' is not a telephone number (at most 21 characters)";
+        return false;
+    }
+    if (args.positionals.size() > 1 && args.positionals[1].size() > kMaxText) {
+        *error = "the text has " + std::to_string(args.positionals[1].size()) +
+                 " characters; a message holds at most 160";
+        return false;
+    }
+    if (args.Has("--smsc") && !IsNumberText(args.Get("--smsc"))) {
+        *error = "--smsc takes a telephone number";
+        return false;
+    }
+    OutgoingOptions options;
+    return ReadOutgoingOptions(args, &options, error);
+}
 
 KITECTL_COMMAND(RunSmsList) {
 #if KITECTL_HAS_SMS
@@ -135,20 +182,17 @@ KITECTL_COMMAND(RunSmsList) {
 }
 
 KITECTL_COMMAND(RunSmsRead) {
-    int index = 0, status = ExitOk;
-    if (!Index(context, spec, args, &index, &status)) return status;
+    int index = 0;
+    ParseIndex(args.positionals[0], &index);
 #if KITECTL_HAS_SMS
     SmsRecord record = {};
     const KtResult code = KtReadSmsMessage(index, &record);
-    if (code < 0)
+    if (code < 0) {
         return context.out.Fail("reading message " + std::to_string(index) + " failed", code);
-    const Value message = MessageFields(record, true);
-    if (context.out.Json()) {
-        context.out.Print(message);
-    } else {
-        context.out.Print(message);
-        context.out.Text("\n" + std::string(record.text) + "\n");
     }
+    // People get the fields, then the text as a paragraph of its own.
+    context.out.Print(MessageFields(record, true));
+    context.out.Text("\n" + std::string(record.text) + "\n");
     return ExitOk;
 #else
     return NotBuiltIn(context);
@@ -161,42 +205,20 @@ KITECTL_COMMAND(RunSmsSend) {
 #if KITECTL_HAS_SMS
     const std::string& number = args.positionals[0];
     const std::string text = args.positionals.size() > 1 ? args.positionals[1] : "";
-    if (!IsNumberText(number)) {
-        return context.out.Usage(spec.Name() + ": '" + number +
-                                 "' is not a telephone number (at most 21 characters)");
-    }
+    // A text from standard input is only seen now.
     if (text.size() > kMaxText) {
         return context.out.Usage(spec.Name() + ": the text has " + std::to_string(text.size()) +
                                  " characters; a message holds at most 160");
     }
     const std::string smsc = args.Get("--smsc");
-    if (args.Has("--smsc") && !IsNumberText(smsc)) {
-        return context.out.Usage(spec.Name() + ": --smsc takes a telephone number");
-    }
-    int messageClass = -1, validity = 0, coding = SmsCoding7bit;
-    if (!ParseNumberOption(args, "--class", 0, 3, &messageClass)) {
-        return context.out.Usage(spec.Name() + ": --class takes 0, 1, 2 or 3");
-    }
-    if (!ParseNumberOption(args, "--validity", 0, 255, &validity)) {
-        return context.out.Usage(spec.Name() + ": --validity takes a number from 0 to 255");
-    }
-    if (args.Has("--coding")) {
-        const std::string word = args.Get("--coding");
-        if (word == "gsm") {
-            coding = SmsCoding7bit;
-        } else if (word == "8bit") {
-            coding = SmsCoding8bit;
-        } else if (word == "ucs2") {
-            coding = SmsCodingUcs2;
-        } else {
-            return context.out.Usage(spec.Name() + ": --coding takes gsm, 8bit or ucs2");
-        }
-    }
+    OutgoingOptions options;
+    std::string unused;
+    ReadOutgoingOptions(args, &options, &unused);
     SmsRecord record = {};
     record.kind = SmsKindSubmit;
-    record.coding = coding;
-    record.messageClass = messageClass < 0 ? 0 : messageClass + 1;
-    record.validityPeriod = static_cast<std::uint8_t>(validity);
+    record.coding = options.coding;
+    record.messageClass = options.messageClass < 0 ? 0 : options.messageClass + 1;
+    record.validityPeriod = static_cast<std::uint8_t>(options.validity);
     record.statusReportRequest = args.Has("--report") ? 1 : 0;
     number.copy(record.number, kMaxNumber);
     smsc.copy(record.serviceCenter, kMaxNumber);
@@ -220,8 +242,8 @@ KITECTL_COMMAND(RunSmsSend) {
 }
 
 KITECTL_COMMAND(RunSmsSendStored) {
-    int index = 0, status = ExitOk;
-    if (!Index(context, spec, args, &index, &status)) return status;
+    int index = 0;
+    ParseIndex(args.positionals[0], &index);
 #if KITECTL_HAS_SMS
     const KtResult code = KtSendStoredSmsMessage(index);
     if (code < 0)
@@ -233,8 +255,8 @@ KITECTL_COMMAND(RunSmsSendStored) {
 }
 
 KITECTL_COMMAND(RunSmsDelete) {
-    int index = 0, status = ExitOk;
-    if (!Index(context, spec, args, &index, &status)) return status;
+    int index = 0;
+    ParseIndex(args.positionals[0], &index);
 #if KITECTL_HAS_SMS
     const KtResult code = KtDeleteSmsMessage(index);
     if (code < 0)

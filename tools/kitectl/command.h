@@ -42,6 +42,9 @@ struct Context {
 
 struct CommandSpec;
 using CommandFunction = int (*)(Context&, const CommandSpec&, ParsedArgs&);
+// Judges the arguments before any card is asked anything; on failure writes
+// what is wrong (without the command's name).
+using CommandCheck = bool (*)(const ParsedArgs&, std::string* error);
 
 enum class CommandKind {
     OneShot,  // does its work and ends
@@ -60,6 +63,7 @@ struct CommandSpec {
     bool needsDevice;  // KtInitDevice before the run
     CommandKind kind;
     CommandFunction run;
+    CommandCheck check = nullptr;
     // The positional that is read from standard input when omitted (the
     // text of a message), or -1.
     int textFromStdin = -1;

@@ -32,27 +32,27 @@ std::vector<CommandSpec> ListCommands() {
         {{"pin", "state"}, "", "PIN state, PIN lock and the attempts left",
          0, 0, {}, {}, {}, true, kOneShot, RunPinState},
         {{"pin", "enter"}, "[PIN] [--force]", "unlock the SIM with its PIN",
-         0, 1, {"--force"}, {}, {pin0}, true, kOneShot, RunPinEnter},
+         0, 1, {"--force"}, {}, {pin0}, true, kOneShot, RunPinEnter, CheckPinEnter},
         {{"pin", "puk"}, "[PUK [NEW-PIN]] [--force]", "unblock the SIM with its PUK and set a new PIN",
-         0, 2, {"--force"}, {}, {puk0, new1}, true, kOneShot, RunPinPuk},
+         0, 2, {"--force"}, {}, {puk0, new1}, true, kOneShot, RunPinPuk, CheckPinPuk},
         {{"pin", "change"}, "[OLD-PIN [NEW-PIN]] [--force]", "change the PIN",
-         0, 2, {"--force"}, {}, {current0, new1}, true, kOneShot, RunPinChange},
+         0, 2, {"--force"}, {}, {current0, new1}, true, kOneShot, RunPinChange, CheckPinChange},
         {{"pin", "lock"}, "on|off [PIN] [--force]", "ask for the PIN at power-on, or not",
-         1, 2, {"--force"}, {}, {pin1}, true, kOneShot, RunPinLock},
+         1, 2, {"--force"}, {}, {pin1}, true, kOneShot, RunPinLock, CheckPinLock},
 
         {{"apn"}, "[--context N]", "the APN stored in the card (same as 'apn get')",
-         0, 0, {}, {"--context"}, {}, true, kOneShot, RunApnGet},
+         0, 0, {}, {"--context"}, {}, true, kOneShot, RunApnGet, CheckApn},
         {{"apn", "get"}, "[--context N]", "the APN stored in the card",
-         0, 0, {}, {"--context"}, {}, true, kOneShot, RunApnGet},
+         0, 0, {}, {"--context"}, {}, true, kOneShot, RunApnGet, CheckApn},
         {{"apn", "set"}, "APN [--context N]", "store an APN in the card",
-         1, 1, {}, {"--context"}, {}, true, kOneShot, RunApnSet},
+         1, 1, {}, {"--context"}, {}, true, kOneShot, RunApnSet, CheckApn},
 
         {{"networks", "current"}, "", "operator, technology, selection mode and attach state",
          0, 0, {}, {}, {}, true, kOneShot, RunNetworksCurrent},
         {{"networks", "scan"}, "", "list the networks in reach (may take minutes)",
          0, 0, {}, {}, {}, true, kOneShot, RunNetworksScan},
         {{"networks", "select"}, "CODE [gsm|umts]", "register with one network (manual selection)",
-         1, 2, {}, {}, {}, true, kOneShot, RunNetworksSelect},
+         1, 2, {}, {}, {}, true, kOneShot, RunNetworksSelect, CheckNetworksSelect},
         {{"networks", "auto"}, "", "let the card choose the network (automatic selection)",
          0, 0, {}, {}, {}, true, kOneShot, RunNetworksAuto},
         {{"system"}, "", "radio system selection (same as 'system get')",
@@ -60,14 +60,14 @@ std::vector<CommandSpec> ListCommands() {
         {{"system", "get"}, "", "whether the radio system can be chosen, and the current mode",
          0, 0, {}, {}, {}, true, kOneShot, RunSystemGet},
         {{"system", "set"}, "MODE", "choose the radio system mode (a number the card defines)",
-         1, 1, {}, {}, {}, true, kOneShot, RunSystemSet},
+         1, 1, {}, {}, {}, true, kOneShot, RunSystemSet, CheckSystemSet},
 
         {{"bands"}, "", "supported and enabled frequency bands (same as 'bands get')",
-         0, 0, {}, {}, {}, true, kOneShot, RunBandsGet},
+         0, 0, {}, {}, {}, true, kOneShot, RunBandsGet, CheckBandsGet},
         {{"bands", "get"}, "[BAND]", "supported and enabled frequency bands, or one band",
-         0, 1, {}, {}, {}, true, kOneShot, RunBandsGet},
+         0, 1, {}, {}, {}, true, kOneShot, RunBandsGet, CheckBandsGet},
         {{"bands", "set"}, "BAND[,BAND...] on|off", "enable or disable bands",
-         2, 2, {}, {}, {}, true, kOneShot, RunBandsSet},
+         2, 2, {}, {}, {}, true, kOneShot, RunBandsSet, CheckBandsSet},
         {{"bands", "all"}, "", "enable every band the card has",
          0, 0, {}, {}, {}, true, kOneShot, RunBandsAll},
 
@@ -81,24 +81,24 @@ std::vector<CommandSpec> ListCommands() {
         {{"connect"}, "[--apn APN] [--user USER [--password PASSWORD]] [--timeout SECONDS]",
          "open the data connection and hold it until interrupted",
          0, 0, {}, {"--apn", "--user", "--password", "--timeout"}, {password}, true, kHolding,
-         RunConnect},
+         RunConnect, CheckConnect},
         {{"disconnect"}, "", "end the data connection of a running 'kitectl connect'",
          0, 0, {}, {}, {}, true, kOneShot, RunDisconnect},
 
         {{"sms", "list"}, "", "every message in the card's storage",
          0, 0, {}, {}, {}, true, kOneShot, RunSmsList},
         {{"sms", "read"}, "INDEX", "one stored message",
-         1, 1, {}, {}, {}, true, kOneShot, RunSmsRead},
+         1, 1, {}, {}, {}, true, kOneShot, RunSmsRead, CheckSmsIndex},
         {{"sms", "send"}, "NUMBER [TEXT] [--report] [--smsc N] [--class 0-3] [--coding gsm|8bit|ucs2] [--validity 0-255]",
          "send a message (TEXT from standard input when omitted)",
-         1, 2, {"--report"}, kSmsOptions, {}, true, kOneShot, RunSmsSend},
+         1, 2, {"--report"}, kSmsOptions, {}, true, kOneShot, RunSmsSend, CheckSmsSend},
         {{"sms", "write"}, "NUMBER [TEXT] [--report] [--smsc N] [--class 0-3] [--coding gsm|8bit|ucs2] [--validity 0-255]",
          "store a message for sending later; prints its index",
-         1, 2, {"--report"}, kSmsOptions, {}, true, kOneShot, RunSmsSend},
+         1, 2, {"--report"}, kSmsOptions, {}, true, kOneShot, RunSmsSend, CheckSmsSend},
         {{"sms", "send-stored"}, "INDEX", "send a stored message",
-         1, 1, {}, {}, {}, true, kOneShot, RunSmsSendStored},
+         1, 1, {}, {}, {}, true, kOneShot, RunSmsSendStored, CheckSmsIndex},
         {{"sms", "delete"}, "INDEX", "delete a stored message",
-         1, 1, {}, {}, {}, true, kOneShot, RunSmsDelete},
+         1, 1, {}, {}, {}, true, kOneShot, RunSmsDelete, CheckSmsIndex},
         {{"sms", "storage"}, "", "used and total places of the message storage",
          0, 0, {}, {}, {}, true, kOneShot, RunSmsStorage},
         {{"sms", "smsc"}, "", "the service centre number",
@@ -109,10 +109,10 @@ std::vector<CommandSpec> ListCommands() {
         {{"call", "state"}, "", "voice support, call state and caller",
          0, 0, {}, {}, {}, true, kOneShot, RunCallState},
         {{"call", "dial"}, "NUMBER", "dial and hold the call until it ends or is interrupted",
-         1, 1, {}, {}, {}, true, kHolding, RunCallDial},
+         1, 1, {}, {}, {}, true, kHolding, RunCallDial, CheckCallDial},
         {{"call", "answer"}, "[--ring-timeout SECONDS]",
          "wait for a call, answer it and hold it until it ends or is interrupted",
-         0, 0, {}, {"--ring-timeout"}, {}, true, kHolding, RunCallAnswer},
+         0, 0, {}, {"--ring-timeout"}, {}, true, kHolding, RunCallAnswer, CheckCallAnswer},
         {{"call", "hangup"}, "", "end the call of a running 'kitectl call'",
          0, 0, {}, {}, {}, true, kOneShot, RunCallHangUp},
         {{"call", "error-report"}, "", "the card's extended report on the last failed call",
@@ -129,7 +129,7 @@ std::vector<CommandSpec> ListCommands() {
 
         {{"at"}, "COMMAND [--timeout SECONDS] [--init]",
          "send one raw AT command and print the answer (--init: set the card up first)",
-         1, 1, {"--init"}, {"--timeout"}, {}, false, kOneShot, RunAt},
+         1, 1, {"--init"}, {"--timeout"}, {}, false, kOneShot, RunAt, CheckAt},
         {{"monitor"}, "", "print every notification as it arrives, until interrupted",
          0, 0, {}, {}, {}, true, kHolding, RunMonitor},
     };
@@ -268,6 +268,11 @@ bool ParseCommandArguments(const CommandSpec& spec, const std::vector<std::strin
     if (count > spec.maxPositionals) {
         *error = spec.Name() + ": unexpected argument '" + args->positionals[spec.maxPositionals] +
                  "'; usage: kitectl " + spec.Name() + (*spec.arguments ? " " : "") + spec.arguments;
+        return false;
+    }
+    std::string problem;
+    if (spec.check != nullptr && !spec.check(*args, &problem)) {
+        *error = spec.Name() + ": " + problem;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "tools/kitectl/command.h"
 
 #define KITECTL_COMMAND(name) int name(Context& context, const CommandSpec& spec, ParsedArgs& args)
+#define KITECTL_CHECK(name) bool name(const ParsedArgs& args, std::string* error)
 
 KITECTL_COMMAND(RunStatus);
 KITECTL_COMMAND(RunInfo);
@@ -51,3 +52,19 @@ KITECTL_COMMAND(RunCallErrorReport);
 KITECTL_COMMAND(RunCardCommand);
 KITECTL_COMMAND(RunAt);
 KITECTL_COMMAND(RunMonitor);
+
+KITECTL_CHECK(CheckPinEnter);
+KITECTL_CHECK(CheckPinPuk);
+KITECTL_CHECK(CheckPinChange);
+KITECTL_CHECK(CheckPinLock);
+KITECTL_CHECK(CheckApn);
+KITECTL_CHECK(CheckNetworksSelect);
+KITECTL_CHECK(CheckSystemSet);
+KITECTL_CHECK(CheckBandsGet);
+KITECTL_CHECK(CheckBandsSet);
+KITECTL_CHECK(CheckConnect);
+KITECTL_CHECK(CheckSmsIndex);
+KITECTL_CHECK(CheckSmsSend);
+KITECTL_CHECK(CheckCallDial);
+KITECTL_CHECK(CheckCallAnswer);
+KITECTL_CHECK(CheckAt);
