@@ -206,7 +206,7 @@ KITECTL_COMMAND(RunPinChange) {
 }
 
 KITECTL_COMMAND(RunPinLock) {
-    const std::string& choice = args.positionals[0];
+    const std::string choice = args.positionals[0];  // a copy: reading the PIN adds to the list
     int status = ExitOk;
     if (!MaySend(context, args, Counter::Pin, &status)) return status;
     std::string pin;
