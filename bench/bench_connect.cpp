@@ -21,7 +21,6 @@
 #include <mutex>
 #include <vector>
 
-#include "kite/device/device.h"
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
 #include "kite/transport/modem.h"
@@ -91,13 +90,11 @@ void BM_ConnectToConnected(benchmark::State& state) {
         return;
     }
     sim.Plug();
-    if (!WaitForDevice(GSM::Found) || KtSendAtCommand("ATE0", 2000, nullptr, 0) != 0) {
-        state.SkipWithError("the card was not found");
+    if (!WaitForDevice(GSM::Found) || KtInitDevice(1, 0) != 0) {
+        state.SkipWithError("the card was not set up");
         KtUninitialize();
         return;
     }
-    // The card counts as set up; the set-up's own commands are not measured.
-    GSM::TheDevice().SetDeviceState(GSM::Initialized);
 
     std::vector<double> tookMs;
     for (auto _ : state) {

@@ -70,14 +70,18 @@ KtResult NdisConnection::Init() {
 }
 
 void NdisConnection::Exit(int disconnectFirst) {
+    // The card can be told only while the receiver still hears it. A card
+    // that is gone never answers the command another thread may be waiting
+    // on with the interface lock: that wait ends now, not at its time-out.
+    const bool tellCard = disconnectFirst != 0 && device_.IsRunning();
+    if (!tellCard && device_.GetConnectionState() != Disconnected) device_.Answers().Abort();
     ScopedLock lock(KtInterfaceLock());
     const int state = device_.GetConnectionState();
     if (state == Disconnected && !interfaceUp_ && !resolvconfRecord_) return;
     if (state != Disconnected) device_.SetConnectionState(Disconnecting);
     // The device refuses every guarded command while it exits, so the call
-    // is stopped directly, and only while the receiver can still hear the
-    // card's answer.
-    if (disconnectFirst && state != Disconnected && device_.IsRunning()) {
+    // is stopped directly.
+    if (tellCard && state != Disconnected) {
         KtCall([&] {
             SendWanCallCommand(device_, kDataCall, 0, 1);
             return KtSuccess;

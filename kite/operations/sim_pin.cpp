@@ -92,7 +92,7 @@ int ReadPinState(Device& device) {
             RequireStillInitialized(device);
             answered = TryReadPinText(device, text);
             if (!answered && attempt < kSimReadyAttempts) {
-                KtLog(KtLogInfo, "Kt: Qualcomm SIM is not ready, waiting a sec...");
+                KtLog(KtLogInfo, "Kt: SIM is not ready, waiting a sec...");
                 KtSleep(kSimReadyPauseMs);
             }
         }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kite/frame/kt_string.h"
+#include "kite/sms/quoted_string.h"
 
 namespace GSM {
 
@@ -59,7 +60,8 @@ class Line {
     void ReadRest(KtString& out) const;
     // Skips blanks, then reads the text between a pair of double quotes
     // (or up to the end when the closing quote is missing).
-    void ReadQuoted(KtString& out, int optional = 0);
+    void ReadQuoted(const QuotedString& target);
+    void ReadQuoted(KtString& out, int optional = 0) { ReadQuoted(QuotedString(out, optional)); }
 
   private:
     void SkipBlanks();

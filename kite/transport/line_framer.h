@@ -30,7 +30,8 @@ class LineSink {
 
 class LineFramer {
   public:
-    // Longest line kept: one less, since the line end must still find room.
+    // A line that reaches this many characters is dropped, with a warning,
+    // when its next byte arrives; lines up to one less are kept whole.
     static constexpr int kCapacity = 1024;
 
     // One byte from the port, in order (receiver thread only).

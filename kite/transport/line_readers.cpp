@@ -66,22 +66,17 @@ void Line::ReadRest(KtString& out) const {
 }
 
 // "<text>": the text between a pair of double quotes, after optional blanks.
-void Line::ReadQuoted(KtString& out, int optional) {
+void Line::ReadQuoted(const QuotedString& target) {
     SkipBlanks();
     if (AtEnd() || text_[position_] != '"') {
-        if (!optional) KtThrow(KtErrorUnexpectedAnswer);
-        out.Clear();
+        if (!target.IsOptional()) KtThrow(KtErrorUnexpectedAnswer);
+        target.SetMissing();
         return;
     }
     const int start = position_ + 1;
     int end = start;
     while (end < length_ && text_[end] != '"') ++end;
-    // KtString::Assign takes a count of 0 as "all of it".
-    if (end == start) {
-        out.Clear();
-    } else {
-        out.Assign(text_ + start, end - start);
-    }
+    target.Assign(text_ + start, end - start);
     position_ = end < length_ ? end + 1 : end;
 }
 

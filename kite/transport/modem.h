@@ -98,7 +98,8 @@ class Modem : public Port, private LineSink {
     void ExpectChar(char c);
     int OptionalChar(char c);
     void ReadRest(KtString& out);
-    void ReadQuoted(KtString& out, int optional = 0);
+    void ReadQuoted(const QuotedString& target);
+    void ReadQuoted(KtString& out, int optional = 0) { ReadQuoted(QuotedString(out, optional)); }
 
     // ---- Line and answer control ------------------------------------------------
     void WaitForLine() { answers_.WaitForLine(); }
@@ -124,6 +125,10 @@ class Modem : public Port, private LineSink {
     void Classify(AnswerLine& line) const;
     // Discards the line when it is the echo of the command just sent.
     int IsEcho(const AnswerLine& line);
+    // Whether the line repeats the command just sent (echoMutex_ held).
+    int EqualsEcho(const AnswerLine& line) const;
+    // Whether the line is the echo of a command that carried a secret.
+    int IsSensitiveEcho(const AnswerLine& line);
     void SendBytes(const char* text, int sensitive);
     template <typename Result, typename Read>
     Result ReadField(Result whileClosing, Read read);
@@ -133,6 +138,7 @@ class Modem : public Port, private LineSink {
     AnswerQueue answers_;
     KtString echo_;
     RecursiveMutex echoMutex_;
+    int echoSensitive_ = 0;  // the pending echo carries a secret (echoMutex_)
 
     // Commands.
     KtString command_;

@@ -26,6 +26,10 @@ void Modem::Send(int mode) {
             ScopedLock lock(echoMutex_);
             echo_.Assign(command_);
             echo_.Append('\r');
+            // A card that still echoes would repeat the secret: keep its
+            // answer out of the log until the echo is resolved.
+            echoSensitive_ = mode == SendModeSensitive ? 1 : 0;
+            SetQuietReads(echoSensitive_);
         }
         command_.Append("\r\n");
     }

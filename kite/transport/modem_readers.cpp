@@ -49,9 +49,9 @@ void Modem::ReadRest(KtString& out) {
     });
 }
 
-void Modem::ReadQuoted(KtString& out, int optional) {
+void Modem::ReadQuoted(const QuotedString& target) {
     ReadField(0, [&](AnswerLine& line) {
-        line.ReadQuoted(out, optional);
+        line.ReadQuoted(target);
         return 0;
     });
 }

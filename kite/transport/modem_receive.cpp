@@ -26,6 +26,8 @@ void Modem::Open(const char* path, int configure) {
     {
         ScopedLock lock(echoMutex_);
         echo_.Clear();
+        echoSensitive_ = 0;
+        SetQuietReads(0);
     }
     framer_.Clear();
     answers_.ClearAndResume();
@@ -41,7 +43,11 @@ LineVerdict Modem::OnLine(const char* bytes, int count, int joining) {
     std::unique_ptr<AnswerLine> line(new (std::nothrow) AnswerLine(bytes, count));
     if (!line) KtThrow(KtErrorOutOfMemory);
     Classify(*line);
-    KtLog(KtLogInfo, "Kt: Modem read: [%s]", line->Text());
+    if (line->kind != AnswerKindUnsolicited && IsSensitiveEcho(*line)) {
+        KtLog(KtLogInfo, "Kt: Modem read: [<Binary logging of sensitive information is disabled>]");
+    } else {
+        KtLog(KtLogInfo, "Kt: Modem read: [%s]", line->Text());
+    }
 
     if (line->kind == AnswerKindUnsolicited) {
         const int type = line->unsolicitedType;
@@ -84,10 +90,24 @@ void Modem::Classify(AnswerLine& line) const {
 // one comparison.
 int Modem::IsEcho(const AnswerLine& line) {
     ScopedLock lock(echoMutex_);
-    const int same = echo_.Length() == line.Length() &&
-                     strncasecmp(echo_.CStr(), line.Text(), line.Length()) == 0;
+    const int same = EqualsEcho(line);
     if (!echo_.IsEmpty()) echo_.Clear();
-    return same && line.Length() > 0;
+    // The first line after a command resolves its echo either way.
+    if (echoSensitive_) {
+        echoSensitive_ = 0;
+        SetQuietReads(0);
+    }
+    return same;
+}
+
+int Modem::EqualsEcho(const AnswerLine& line) const {
+    return line.Length() > 0 && echo_.Length() == line.Length() &&
+           strncasecmp(echo_.CStr(), line.Text(), line.Length()) == 0;
+}
+
+int Modem::IsSensitiveEcho(const AnswerLine& line) {
+    ScopedLock lock(echoMutex_);
+    return echoSensitive_ && EqualsEcho(line);
 }
 
 }  // namespace GSM

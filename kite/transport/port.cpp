@@ -187,7 +187,12 @@ void Port::Loop() {
     while (!StopRequested()) {
         const ssize_t count = ::read(fd_.load(), buffer, sizeof buffer);
         if (count > 0) {
-            KtLogHex(buffer, static_cast<int>(count), "Port read: ");
+            if (quietReads_.load()) {
+                KtLog(KtLogInfo,
+                      "Port read: <Binary logging of sensitive information is disabled>");
+            } else {
+                KtLogHex(buffer, static_cast<int>(count), "Port read: ");
+            }
             for (ssize_t i = 0; i < count; ++i) OnRxChar(buffer[i]);
             continue;
         }

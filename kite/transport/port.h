@@ -43,6 +43,9 @@ class Port : public Thread {
     void SetGoingDown(int on) { goingDown_.store(on ? 1 : 0); }
     int IsGoingDown() const { return goingDown_.load(); }
     int IsOpen() const { return fd_.load() != -1; }
+    // While set, received bytes are not shown in the traffic log: the card
+    // may be echoing a command that carries a secret.
+    void SetQuietReads(int on) { quietReads_.store(on ? 1 : 0); }
     const KtString& Path() const { return path_; }
 
     // ---- Receiver ---------------------------------------------------------------
@@ -72,6 +75,7 @@ class Port : public Thread {
     mutable RecursiveMutex portMutex_;
     int configure_ = 1;
     std::atomic<int> goingDown_{0};
+    std::atomic<int> quietReads_{0};
 };
 
 }  // namespace GSM

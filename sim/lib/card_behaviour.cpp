@@ -47,7 +47,7 @@ std::string SimCard::PinText() const {
     if (!forcedPinText.empty()) return forcedPinText;
     if (pukAttempts <= 0) return "";
     if (pinAttempts <= 0) return "SIM PUK";
-    if (pinLock && !unlocked) return "SIM PIN";
+    if (!unlocked) return "SIM PIN";
     return "READY";
 }
 
@@ -60,7 +60,7 @@ std::string RegistrationReport(const char* prefix, int mode, int stat, const Net
 void StartSession(Card& card) {
     CardState& s = card.State();
     s.session = SessionSettings();
-    s.sim.unlocked = false;
+    s.sim.unlocked = !s.sim.pinLock;  // a SIM without its lock is open from power-on
     s.network.csStat = 0;
     s.network.psStat = 0;
     s.wan.state = 0;

@@ -222,7 +222,8 @@ void CardSimulator::Refresh() {
 void CardSimulator::SetSimInserted(bool inserted) {
     Card::Lock lock = card_.Hold();
     card_.State().sim.inserted = inserted;
-    if (!inserted) card_.State().sim.unlocked = false;
+    // A SIM put back in starts locked again, like at power-on.
+    card_.State().sim.unlocked = inserted && !card_.State().sim.pinLock;
     RefreshRegistration(card_);
 }
 

@@ -25,6 +25,18 @@
 // Snapshot(). Setters that must also make the card report something (for
 // instance a registration change) are methods of this class.
 //
+// The default card: a SIM that asks for PIN 1234 (PUK 12345678, 3 and 10
+// attempts), which registers with "26201" ("Wayfarer One", UMTS) once the PIN is
+// given; a card that should come up registered gets
+//   sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
+// before Plug(). Every Plug() is a power-on: session settings (echo, +CMEE,
+// +CSCS, report switches) start afresh, the SIM is locked again, calls are down.
+// Registration, WAN call progress (counted in AT_OWANCALL? polls) and voice
+// call progress happen at once unless CardState asks for a delay.
+//
+// The commands the card understands are registered per area in
+// commands_<area>.cpp; AddCommand() adds or overrides one for a test.
+//
 // Hang-up and unplug use ioctl(TIOCVHANGUP), which needs root: then a host's
 // blocked read() on the port returns 0 as with the real driver. Without root
 // the pseudo-terminal is closed instead and the host's read() fails with EIO.

@@ -39,7 +39,7 @@ struct SimCard {
     std::string pin = "1234";
     std::string puk = "12345678";
     bool pinLock = true;        // +CLCK "SC": the PIN is asked at power-on
-    bool unlocked = false;      // the PIN was given in this session
+    bool unlocked = false;      // open in this session: PIN given, or no lock at power-on
     int pinAttempts = 3;        // left; 0 means "SIM PUK"
     int pukAttempts = 10;       // left; 0 means blocked for good (+CME ERROR: 13)
     int notReadyQueries = 0;    // the next N "AT+CPIN?" answer +CME ERROR: 522

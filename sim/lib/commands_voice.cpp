@@ -16,12 +16,14 @@ constexpr int kConnected = 3;
 void Dial(Card& card, const Request& r, Reply& reply) {
     CardState& s = card.State();
     std::string number = r.command.substr(1);
-    if (number.empty() || number.back() != ';' || number.size() < 2) {
-        reply.Verbatim("NO CARRIER");  // data calls are not this card's business
+    // Refusals come as +CME ERROR rather than a bare NO CARRIER, which a host
+    // that reads NO CARRIER as a report would never see as the command's end.
+    if (number.size() < 2 || number.back() != ';' || !s.identity.voice) {
+        reply.CmeError(4);  // data calls, or no voice on this card
         return;
     }
-    if (!s.identity.voice || !(s.network.csStat == 1 || s.network.csStat == 5)) {
-        reply.Verbatim("NO CARRIER");
+    if (!(s.network.csStat == 1 || s.network.csStat == 5)) {
+        reply.CmeError(30);
         return;
     }
     if (s.voice.state != kIdle) {

@@ -30,14 +30,8 @@ void ConnectionFixture::PrepareHost() {
 }
 
 bool ConnectionFixture::PlugInitialized(const cardsim::PlugOptions& options) {
-    if (!PlugAndWaitFound(options)) return false;
-    // Until the set-up sequence is in the library, the test declares the
-    // card set up itself; nothing here depends on what the set-up sends.
-    // Echo off, as the set-up leaves the card.
-    if (KtSendAtCommand("ATE0", 2000, nullptr, 0) != 0) return false;
-    GSM::TheDevice().SetDeviceState(GSM::Initialized);
-    if (!WaitForDeviceState(GSM::Initialized)) return false;
-    // The notifications of starting the library and of the plug are
+    if (!PlugAndInitialize(options)) return false;
+    // The notifications of starting the library, the plug and the set-up are
     // delivered; each test sees only its own.
     const size_t settled = notifications.Events().size();
     SleepMs(60);

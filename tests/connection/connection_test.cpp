@@ -11,7 +11,6 @@
 
 #include "connection/connection_fixture.h"
 #include "kite/communicator/card_info.h"
-#include "kite/communicator/communicator.h"
 #include "kite/connection/ndis_connection.h"
 #include "kite/device/device.h"
 #include "kite/device/device_types.h"
@@ -40,10 +39,14 @@ class Connection : public ConnectionFixture {
         ASSERT_TRUE(WaitForConnectionState(GSM::Connected));
     }
 
-    // The command lines the card received since the last ClearTranscript.
+    // The command lines the card received since the last ClearTranscript,
+    // without the cell-type queries the Communicator runs on its own.
     Lines Commands() const {
         Lines commands;
-        for (const auto& entry : sim.Transcript()) commands.push_back(entry.text);
+        for (const auto& entry : sim.Transcript()) {
+            if (entry.text != "AT_OWCTI?" && entry.text != "AT_OCTI?")
+                commands.push_back(entry.text);
+        }
         return commands;
     }
 };
@@ -187,13 +190,12 @@ TEST_F(Connection, OtherStatesAndCallsKeepPolling) {
 TEST_F(Connection, PdpContextOneLostDisconnectsContextTwoDoesNot) {
     ConnectAndWait();
     sim.ClearTranscript();
-    // The card's "_OGACT: <context>,<state>" report reaches the connection
-    // through the Communicator, as posted here.
-    GSM::TheCommunicator().PostPdpContextChanged(2, 0);
+    sim.Unsolicited("_OGACT: 2,0");
     SleepMs(200);
     EXPECT_EQ(ConnectionState(), GSM::Connected);
     EXPECT_TRUE(Commands().empty());
-    GSM::TheCommunicator().PostPdpContextChanged(1, 0);
+    // The network ends the call: the card reports "_OGACT: 1,0".
+    sim.DropWanCall();
     ASSERT_TRUE(WaitForConnectionState(GSM::Disconnected));
     EXPECT_EQ(Commands(), Lines({"AT_OWANCALL=1,0,1"}));
     EXPECT_EQ(HostLog().back(), "ifconfig vyn0 0.0.0.0 down");

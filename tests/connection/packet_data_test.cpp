@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "connection/connection_fixture.h"
 #include "kite/device/device.h"
@@ -20,6 +21,16 @@ class PdpContext : public ConnectionFixture {
         ASSERT_TRUE(PlugInitialized());
         sim.ClearTranscript();
     }
+    // The command lines since the last ClearTranscript, without the
+    // cell-type queries the Communicator runs on its own.
+    std::vector<std::string> Commands() const {
+        std::vector<std::string> commands;
+        for (const auto& entry : sim.Transcript()) {
+            if (entry.text != "AT_OWCTI?" && entry.text != "AT_OCTI?")
+                commands.push_back(entry.text);
+        }
+        return commands;
+    }
 };
 
 }  // namespace
@@ -27,8 +38,8 @@ class PdpContext : public ConnectionFixture {
 TEST_F(PdpContext, DefineAndReadBack) {
     ASSERT_EQ(KtSetPdpContext(2, "web.provider.example"), 0);
     ASSERT_EQ(KtSetPdpContext(3, ""), 0);
-    EXPECT_EQ(sim.Transcript().at(0).text, "AT+CGDCONT=2,\"IP\",\"web.provider.example\"");
-    EXPECT_EQ(sim.Transcript().at(1).text, "AT+CGDCONT=3,\"IP\",\"\"");
+    EXPECT_EQ(Commands().at(0), "AT+CGDCONT=2,\"IP\",\"web.provider.example\"");
+    EXPECT_EQ(Commands().at(1), "AT+CGDCONT=3,\"IP\",\"\"");
     char buffer[64];
     std::memset(buffer, 'x', sizeof buffer);
     ASSERT_EQ(KtGetPdpContext(2, buffer, sizeof buffer), 0);
@@ -53,7 +64,7 @@ TEST_F(PdpContext, ArgumentsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(KtGetPdpContext(11, buffer, sizeof buffer), KtErrorInvalidArgument);
     EXPECT_EQ(KtGetPdpContext(1, nullptr, sizeof buffer), KtErrorInvalidArgument);
     EXPECT_EQ(KtGetPdpContext(1, buffer, 1), KtErrorInvalidArgument);
-    EXPECT_EQ(sim.TranscriptSize(), 0u);
+    EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(PdpContext, GuardComesFirst) {
@@ -90,10 +101,10 @@ TEST_F(PdpContext, AuthenticationNeedsItsCredentials) {
     EXPECT_EQ(code(1, "", "secret"), KtErrorInvalidArgument);
     EXPECT_EQ(code(1, "user", ""), KtErrorInvalidArgument);
     EXPECT_EQ(code(1, "user", "se,cret"), KtErrorInvalidArgument);
-    EXPECT_EQ(sim.TranscriptSize(), 0u);
+    EXPECT_TRUE(Commands().empty());
     LogCapture log;
     EXPECT_EQ(code(2, nullptr, "secret"), KtSuccess);
-    EXPECT_EQ(sim.Transcript().at(0).text, "AT$QCPDPP=1,2,secret");
+    EXPECT_EQ(Commands().at(0), "AT$QCPDPP=1,2,secret");
     EXPECT_TRUE(log.Contains("Kt: Modem write: [AT$QCPDPP=1,2,<password>]"));
     EXPECT_FALSE(log.Contains("secret"));
 }

@@ -97,7 +97,13 @@ TEST_F(PinEntry, RightPinClearsTheSimStateWrongPinChangesNothing) {
 
     ASSERT_EQ(KtEnterPin(kPin), 0);
     EXPECT_EQ(device.GetSimState(), 0);
-    ASSERT_TRUE(notifications.WaitForEvents(1, std::chrono::milliseconds(1000)));
+    // Reports of the card may be notified meanwhile; wait for the SIM's own.
+    const auto simStateNotified = [this] {
+        const std::vector<int> events = notifications.EventNumbers();
+        return std::count(events.begin(), events.end(), EventSimState) > 0;
+    };
+    ASSERT_TRUE(WaitUntil(simStateNotified, std::chrono::milliseconds(1000)));
+    SleepMs(50);
     const std::vector<int> events = notifications.EventNumbers();
     EXPECT_EQ(std::count(events.begin(), events.end(), EventSimState), 1);
     EXPECT_EQ(device.postPinDone.load(), 1);

@@ -122,7 +122,7 @@ TEST_F(PinState, ASimNotReadyIsAskedAgainASecondLater) {
     ASSERT_EQ(KtGetPinState(&state), 0);
     EXPECT_EQ(state, GSM::SimPin);
     EXPECT_EQ(sim.CountCommands("AT+CPIN?"), 2);
-    EXPECT_EQ(log.Count("Kt: Qualcomm SIM is not ready, waiting a sec..."), 1);
+    EXPECT_EQ(log.Count("Kt: SIM is not ready, waiting a sec..."), 1);
 }
 
 // The 30 s wait, fixed by the card's SIM: tested once.

@@ -3,6 +3,7 @@
 // and the transcript.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "sim/lib/card_simulator.h"
@@ -71,7 +72,7 @@ TEST_F(SimLine, FinalResultsFollowTheErrorMode) {
 
 TEST_F(SimLine, DispatchesThroughTheTableAndStopsAtTheFirstFailure) {
     Quiet();
-    int calls = 0;
+    std::atomic<int> calls{0};  // written on the card's thread
     sim.AddCommand("+XA=*", [&calls](Card&, const Request& r, Reply& reply) {
         ++calls;
         reply.Info("+XA: " + r.args + "|" + std::to_string(r.Params().size()));

@@ -80,6 +80,20 @@ TEST_F(CardTest, PinPukStateMachine) {
     EXPECT_EQ(sim.Snapshot().sim.pin, "5678");
 }
 
+TEST_F(CardTest, TheLockTakesEffectAtTheNextPowerOn) {
+    Quiet();
+    ASSERT_EQ(Ask("AT+CPIN=\"1234\""), Lines{"OK"});
+    ASSERT_EQ(Ask("AT+CLCK=\"SC\",0,\"1234\""), Lines{"OK"});
+    Replug();
+    Quiet();
+    EXPECT_EQ(Ask("AT+CPIN?"), (Lines{"+CPIN: READY", "OK"}));
+    ASSERT_EQ(Ask("AT+CLCK=\"SC\",1,\"1234\""), Lines{"OK"});
+    EXPECT_EQ(Ask("AT+CPIN?"), (Lines{"+CPIN: READY", "OK"}));  // still open in this session
+    Replug();
+    Quiet();
+    EXPECT_EQ(Ask("AT+CPIN?"), (Lines{"+CPIN: SIM PIN", "OK"}));
+}
+
 TEST_F(CardTest, PukAttemptsRunOutForGood) {
     Quiet();
     sim.Edit([](CardState& s) {
@@ -107,6 +121,7 @@ TEST_F(CardTest, SimNotReadyNoSimAndBusy) {
     }
     EXPECT_EQ(Ask("AT_OBLS"), (Lines{"_OBLS: 0,0,0", "OK"}));
     sim.SetSimInserted(true);
+    EXPECT_EQ(Ask("AT+CPIN?"), (Lines{"+CPIN: SIM PIN", "OK"}));  // locked again
 
     sim.SetBusy(2);
     EXPECT_EQ(Ask("AT"), Lines{"OK"});  // basic commands are not refused
@@ -203,6 +218,10 @@ TEST_F(CardTest, VoiceCallsAndTheirReports) {
     EXPECT_EQ(Ask("ATD0301234;"), Lines{"OK"});
     EXPECT_EQ(Reports(10), Lines{});
     EXPECT_EQ(Reports(100), Lines{"NO CARRIER"});
+    EXPECT_EQ(Ask("ATD0301234"), Lines{"+CME ERROR: 4"});  // no data calls
+    sim.SetCoverage(false);
+    Reports();
+    EXPECT_EQ(Ask("ATD0301234;"), Lines{"+CME ERROR: 30"});
 }
 
 TEST_F(CardTest, IdentityAnswers) {

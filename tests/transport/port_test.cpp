@@ -168,6 +168,9 @@ class StuckModem : public TestModem {
 // The full 10-second grace period is the thread tests' business; here it is
 // shortened to 10 polls of 50 ms.
 TEST(Port, AReceiverThatIgnoresItsStopIsCancelledAfterTheGracePeriod) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot follow the unwinding of a cancelled thread";
+#endif
     Thread::SetStopPollsForTesting(10);
     PtyPair pty;
     LogCapture log;

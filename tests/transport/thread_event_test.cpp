@@ -106,6 +106,10 @@ TEST(Thread, StartStopAndRestart) {
 }
 
 TEST(Thread, StubbornLoopIsCancelledAfterTheGracePeriod) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer misreads the stack of a cancelled thread and then hangs "
+                    "in its exit-time leak check";
+#endif
     LogCapture capture;
     StubbornThread worker;
     worker.Start();
