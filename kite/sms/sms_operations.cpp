@@ -1,0 +1,215 @@
+#include "kite/sms/sms_operations.h"
+
+#include <cstring>
+
+#include "kite/device/device.h"
+#include "kite/frame/log.h"
+#include "kite/sms/pdu_encoder.h"
+#include "kite/sms/pdu_hex.h"
+#include "kite/sms/sms_storage_index.h"
+#include "kite/transport/clock.h"
+
+namespace GSM {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+constexpr int kReadSeconds = 10;
+constexpr int kListAnswerSeconds = 20;
+constexpr int kSubmitAnswerSeconds = 30;
+constexpr int kSendStoredSeconds = 30;
+constexpr int kDeleteSeconds = 5;
+constexpr int kStorageStateSeconds = 5;
+constexpr int kServiceCenterSeconds = 10;
+
+// Platform-3 cards take message data only in pieces, with a pause after
+// each; the other cards take it in one write.
+constexpr int kPduPieceDigits = 120;
+constexpr unsigned kPduPiecePauseMs = 500;
+
+// One stored message as the card prints it after "+CMGR:" or after the
+// index of "+CMGL:".
+struct StoredPdu {
+    int status = 0;
+    int length = 0;
+    KtString pdu;
+};
+
+// <stat>,[<alpha>],<length> CR LF <pdu>. The alphanumeric name is not used;
+// cards leave it empty, quote it or leave it out altogether.
+StoredPdu ReadStoredPdu(Device& device) {
+    StoredPdu stored;
+    device.ReadInt(stored.status);
+    device.ExpectChar(',');
+    KtString alpha;
+    device.ReadQuoted(alpha, 1);
+    device.OptionalChar(',');
+    device.ReadInt(stored.length);
+    device.SkipLine();
+    device.ReadRest(stored.pdu);
+    device.SkipLine();
+    return stored;
+}
+
+// Indexes go on the command line as decimal numbers only.
+void AppendCardIndex(Device& device, int libraryIndex) {
+    KtString number;
+    number.Format("%lld", CardStorageIndex(device.Card(), libraryIndex));
+    device.AppendText(number.CStr());
+}
+
+// A command without information the operation needs: send, then the final.
+void IndexCommand(Device& device, const char* command, int index, int seconds) {
+    device.SetTimeoutSeconds(seconds);
+    device.AppendText(command);
+    AppendCardIndex(device, index);
+    device.Send(SendModeNormal);
+    device.End();
+}
+
+bool IsHexText(const KtString& text) {
+    for (const char* p = text.CStr(); *p != '\0'; ++p) {
+        if (HexDigitValue(*p) < 0) return false;
+    }
+    return true;
+}
+
+// The message data after the prompt, ended by Ctrl-Z, which starts the
+// card's work: the answer gets the long budget from there on.
+void SendPduData(Device& device, const KtString& pdu) {
+    if (IsPlatform3(device.Card())) {
+        const int digits = pdu.Length();
+        for (int at = 0; at < digits; at += kPduPieceDigits) {
+            const int count = digits - at < kPduPieceDigits ? digits - at : kPduPieceDigits;
+            device.AppendText(KtString(pdu.CStr() + at, count).CStr());
+            device.Send(SendModeRaw);
+            KtSleep(kPduPiecePauseMs);
+        }
+        device.SetTimeoutSeconds(kSubmitAnswerSeconds);
+        device.AppendChar(kCtrlZ);
+        device.Send(SendModeRaw);
+        return;
+    }
+    device.SetTimeoutSeconds(kSubmitAnswerSeconds);
+    device.AppendText(pdu.CStr());
+    device.AppendChar(kCtrlZ);
+    device.Send(SendModeRaw);
+}
+
+// "<name>",<used>,<total>
+void ReadStorageGroup(Device& device, int* used, int* total) {
+    KtString name;
+    device.ReadQuoted(name);
+    device.ExpectChar(',');
+    device.ReadInt(*used);
+    device.ExpectChar(',');
+    device.ReadInt(*total);
+}
+
+}  // namespace
+
+// +CMGR: <stat>,[<alpha>],<length> CR LF <pdu>
+void ReadSmsMessage(Device& device, int index, SmsRecord& record) {
+    device.SetTimeoutSeconds(kReadSeconds);
+    device.AppendText("AT+CMGR=");
+    AppendCardIndex(device, index);
+    device.Send(SendModeNormal);
+    device.Expect("+CMGR:");
+    const StoredPdu stored = ReadStoredPdu(device);
+    device.End();
+    FillRecord(1, index, stored.pdu.CStr(), stored.length, stored.status, &record, device.Card());
+}
+
+// +CMGL: <index>,<stat>,[<alpha>],<length> CR LF <pdu>   (once per message)
+void ListSmsMessages(Device& device, SmsRecordList& list) {
+    // Set before the command goes out: it is the only wait the command has,
+    // and a budget set after a send would outlive a failed command.
+    device.SetTimeoutSeconds(kListAnswerSeconds);
+    device.AppendText("AT+CMGL=4");
+    device.Send(SendModeNormal);
+    while (!device.HasFinal()) {
+        device.Expect("+CMGL:");
+        int cardIndex = 0;
+        device.ReadInt(cardIndex);
+        device.ExpectChar(',');
+        const StoredPdu stored = ReadStoredPdu(device);
+        SmsRecord& record = list.Grow();
+        FillRecord(1, LibraryStorageIndex(device.Card(), cardIndex), stored.pdu.CStr(),
+                   stored.length, stored.status, &record, device.Card());
+    }
+    device.End();
+}
+
+// +CMGW: <index>   or   +CMGS: <reference>
+int WriteOrSendSmsMessage(Device& device, const SmsRecord& record, SmsSubmitCommand command) {
+    int length = 0;
+    const KtString pdu = EncodeSubmit(MessageFromRecord(record), &length);
+    if (pdu.IsEmpty()) {
+        KtLog(KtLogError, "Kt: KtWriteOrSendSmsMessage(): PDU is empty!");
+        KtThrow(KtErrorBadSmsPdu);
+    }
+    // The data goes to the card raw, where anything but hexadecimal digits
+    // (a CR, a Ctrl-Z, an ESC) would end it early or start a command.
+    if (!IsHexText(pdu)) {
+        KtLog(KtLogError, "Kt: KtWriteOrSendSmsMessage(): PDU is not hexadecimal!");
+        KtThrow(KtErrorBadSmsPdu);
+    }
+    const bool write = command == SmsSubmitWrite;
+    device.AppendText(write ? "AT+CMGW=" : "AT+CMGS=");
+    device.AppendInt(length);
+    device.Send(SendModeNormal);
+    device.Expect("> ");
+    device.SkipLine();
+    SendPduData(device, pdu);
+    device.Expect(write ? "+CMGW:" : "+CMGS:");
+    int number = 0;
+    device.ReadInt(number);
+    device.SkipLine();
+    device.End();
+    return number;
+}
+
+void SendStoredSmsMessage(Device& device, int index) {
+    IndexCommand(device, "AT+CMSS=", index, kSendStoredSeconds);
+}
+
+void DeleteSmsMessage(Device& device, int index) {
+    IndexCommand(device, "AT+CMGD=", index, kDeleteSeconds);
+}
+
+// +CPMS: "<mem1>",<used1>,<total1>,"<mem2>",<used2>,<total2>,"<mem3>",<used3>,<total3>
+void ReadSmsStorageState(Device& device, int* total, int* used) {
+    device.SetTimeoutSeconds(kStorageStateSeconds);
+    device.AppendText("AT+CPMS?");
+    device.Send(SendModeNormal);
+    device.Expect("+CPMS:");
+    int groupUsed = 0;
+    int groupTotal = 0;
+    ReadStorageGroup(device, &groupUsed, &groupTotal);
+    device.ExpectChar(',');
+    ReadStorageGroup(device, &groupUsed, &groupTotal);
+    device.ExpectChar(',');
+    // The third storage is where received messages are placed.
+    ReadStorageGroup(device, &groupUsed, &groupTotal);
+    device.SkipLine();
+    device.End();
+    *total = groupTotal;
+    *used = groupUsed;
+}
+
+// +CSCA: "<number>",<type>
+void ReadSmsServiceCenter(Device& device, char* buffer, unsigned size) {
+    std::memset(buffer, 0, size);
+    device.SetTimeoutSeconds(kServiceCenterSeconds);
+    device.AppendText("AT+CSCA?");
+    device.Send(SendModeNormal);
+    device.Expect("+CSCA:");
+    KtString number;
+    device.ReadQuoted(number);
+    device.SkipLine();
+    device.End();
+    std::strncpy(buffer, number.CStr(), size - 1);
+}
+
+}  // namespace GSM

@@ -1,0 +1,43 @@
+// The message storage and sending operations (27.005, PDU mode) behind the
+// public message functions. Each runs one AT exchange on the device; the
+// caller holds the interface lock and has applied the operation guard.
+// Failures are thrown as result codes.
+#pragma once
+
+#include "kite/sms/sms_record.h"
+#include "kite/sms/sms_record_list.h"
+
+namespace GSM {
+
+class Device;
+
+enum SmsSubmitCommand {
+    SmsSubmitWrite,  // "AT+CMGW=": into the card's storage
+    SmsSubmitSend,   // "AT+CMGS=": to the network
+};
+
+// "AT+CMGR=": the message at the library's index, filled into record.
+void ReadSmsMessage(Device& device, int index, SmsRecord& record);
+
+// "AT+CMGL=4": every stored message, appended to list in the card's order.
+void ListSmsMessages(Device& device, SmsRecordList& list);
+
+// Encodes the record as an SMS-SUBMIT and writes or sends it after the
+// "> " prompt. Returns the number the card answers with: the card's storage
+// index for a write, the message reference for a send.
+int WriteOrSendSmsMessage(Device& device, const SmsRecord& record, SmsSubmitCommand command);
+
+// "AT+CMSS=": sends the stored message at the library's index.
+void SendStoredSmsMessage(Device& device, int index);
+
+// "AT+CMGD=": deletes the stored message at the library's index.
+void DeleteSmsMessage(Device& device, int index);
+
+// "AT+CPMS?": used and total of the storage that receives messages.
+void ReadSmsStorageState(Device& device, int* total, int* used);
+
+// "AT+CSCA?": the service-centre number, cut to size - 1 characters and
+// terminated; the buffer is zeroed first.
+void ReadSmsServiceCenter(Device& device, char* buffer, unsigned size);
+
+}  // namespace GSM

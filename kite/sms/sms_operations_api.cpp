@@ -1,0 +1,85 @@
+// The public message functions: the interface lock for the whole run, the
+// full operation guard, the argument checks, then the operation.
+#include "kite/device/device.h"
+#include "kite/frame/api_call.h"
+#include "kite/kite.h"
+#include "kite/sms/sms_operations.h"
+#include "kite/sms/sms_storage_index.h"
+
+namespace {
+
+using GSM::Device;
+
+template <typename Body>
+KtResult Guarded(Body&& body) {
+    return KtLockedCall([&] {
+        Device& device = GSM::TheDevice();
+        device.RequireGuard(GSM::GuardFull);
+        body(device);
+        return KtSuccess;
+    });
+}
+
+void RequirePointer(const void* pointer) {
+    if (pointer == nullptr) KtThrow(KtErrorInvalidArgument);
+}
+
+}  // namespace
+
+KtResult KtReadSmsMessage(int index, SmsRecord* record) {
+    return Guarded([&](Device& device) {
+        RequirePointer(record);
+        GSM::ReadSmsMessage(device, index, *record);
+    });
+}
+
+KtResult KtListSmsMessages(SmsRecord** list, int* count) {
+    return Guarded([&](Device& device) {
+        RequirePointer(list);
+        RequirePointer(count);
+        *list = nullptr;
+        *count = 0;
+        // A list that fails half-way is released here and never handed out.
+        SmsRecordList records;
+        GSM::ListSmsMessages(device, records);
+        *list = records.Release(count);
+    });
+}
+
+KtResult KtWriteSmsMessage(SmsRecord* record) {
+    return Guarded([&](Device& device) {
+        RequirePointer(record);
+        const int cardIndex = GSM::WriteOrSendSmsMessage(device, *record, GSM::SmsSubmitWrite);
+        record->index = GSM::LibraryStorageIndex(device.Card(), cardIndex);
+    });
+}
+
+KtResult KtSendSmsMessage(const SmsRecord* record) {
+    return Guarded([&](Device& device) {
+        RequirePointer(record);
+        GSM::WriteOrSendSmsMessage(device, *record, GSM::SmsSubmitSend);
+    });
+}
+
+KtResult KtSendStoredSmsMessage(int index) {
+    return Guarded([&](Device& device) { GSM::SendStoredSmsMessage(device, index); });
+}
+
+KtResult KtDeleteSmsMessage(int index) {
+    return Guarded([&](Device& device) { GSM::DeleteSmsMessage(device, index); });
+}
+
+KtResult KtGetSmsStorageState(int* total, int* used) {
+    return Guarded([&](Device& device) {
+        RequirePointer(total);
+        RequirePointer(used);
+        GSM::ReadSmsStorageState(device, total, used);
+    });
+}
+
+KtResult KtGetSmsServiceCenter(char* buffer, unsigned size) {
+    return Guarded([&](Device& device) {
+        if (buffer == nullptr || size < 2) KtThrow(KtErrorInvalidArgument);
+        GSM::ReadSmsServiceCenter(device, buffer, size);
+    });
+}
