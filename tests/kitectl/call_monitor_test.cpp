@@ -40,8 +40,7 @@ TEST_F(KitectlCall, AnsweredCallIsHungUpOnInterrupt) {
     KitectlProcess answer({"call", "answer", "--ring-timeout", "10"}, Options());
     ASSERT_TRUE(answer.WaitForError("Waiting for a call...", 10000)) << answer.Err();
     sim.IncomingCall("+4917099887");
-    ASSERT_TRUE(answer.WaitForError("Answered the call from +4917099887.", 10000))
-        << answer.Err();
+    ASSERT_TRUE(answer.WaitForError("Answered the call from +4917099887.", 10000)) << answer.Err();
     EXPECT_EQ(sim.CountCommands("ATA"), 1);
     answer.Signal(SIGINT);
     EXPECT_EQ(answer.Wait(10000), 0) << answer.Err();
@@ -70,7 +69,8 @@ class KitectlMonitor : public KitectlTest {
     // Whether text appears in the output after the last occurrence of mark.
     static bool WaitUntilText(const KitectlProcess& process, const std::string& mark,
                               const std::string& text, int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
             const std::string out = process.Out();
             const size_t at = out.rfind(mark);

@@ -12,12 +12,12 @@ TEST_F(KitectlCommands, StatusShowsDeviceSimNetworkSignalAndConnection) {
     sim.SetSignal(14, 3);
     const KitectlResult human = Run({"status"});
     ASSERT_EQ(human.status, 0) << human.err;
-    for (const char* line : {"Device:           Initialized", "SIM:              initialized",
-                             "PIN:              READY", "Packet switched:  Registered",
-                             "Operator:         Wayfarer One", "Technology:       3G",
-                             "EDGE:             yes", "HSDPA:            yes",
-                             "Signal:           14 (-85 dBm)", "Bit error rate:   3",
-                             "Connection:       Disconnected"}) {
+    for (const char* line :
+         {"Device:           Initialized", "SIM:              initialized",
+          "PIN:              READY", "Packet switched:  Registered",
+          "Operator:         Wayfarer One", "Technology:       3G", "EDGE:             yes",
+          "HSDPA:            yes", "Signal:           14 (-85 dBm)", "Bit error rate:   3",
+          "Connection:       Disconnected"}) {
         EXPECT_TRUE(Contains(human.out, line)) << line << "\n" << human.out;
     }
     sim.SetRoaming(true);
@@ -47,6 +47,7 @@ TEST_F(KitectlCommands, InfoReadsEveryIdentity) {
 }
 
 TEST_F(KitectlCommands, NetworksScanSelectAndAuto) {
+    HoldCard();
     const KitectlResult scan = Run({"networks", "scan"});
     ASSERT_EQ(scan.status, 0) << scan.err;
     EXPECT_TRUE(Contains(scan.out, "26202  available  Second Net")) << scan.out;
@@ -69,6 +70,7 @@ TEST_F(KitectlCommands, NetworksScanSelectAndAuto) {
 }
 
 TEST_F(KitectlCommands, SystemSelection) {
+    HoldCard();
     const KitectlResult get = Run({"--json", "system", "get"});
     EXPECT_EQ(get.out, "{\"supported\":true,\"mode\":3}\n");
     EXPECT_EQ(Run({"system", "set", "1"}).status, 0);
@@ -76,6 +78,7 @@ TEST_F(KitectlCommands, SystemSelection) {
 }
 
 TEST_F(KitectlCommands, BandsGetSetAndAll) {
+    HoldCard();
     const KitectlResult bands = Run({"--json", "bands"});
     EXPECT_TRUE(Contains(bands.out, "{\"band\":\"PCS\",\"enabled\":false}")) << bands.out;
     EXPECT_TRUE(Contains(bands.out, "\"supported_mask\":")) << bands.out;
@@ -95,6 +98,7 @@ TEST_F(KitectlCommands, BandsGetSetAndAll) {
 }
 
 TEST_F(KitectlCommands, RadioOffAndOn) {
+    HoldCard();
     const KitectlResult off = Run({"radio", "off"});
     EXPECT_EQ(off.status, 0) << off.err;
     EXPECT_EQ(sim.Snapshot().radio.cfun, 4);
@@ -110,6 +114,7 @@ TEST_F(KitectlCommands, RadioOffAndOn) {
 }
 
 TEST_F(KitectlCommands, ApnGetAndSet) {
+    HoldCard();
     EXPECT_TRUE(Contains(Run({"apn"}).out, "APN:     internet"));
     EXPECT_EQ(Run({"apn", "set", "web.example", "--context", "2"}).status, 0);
     EXPECT_EQ(sim.Snapshot().contexts.at(2).apn, "web.example");
@@ -118,6 +123,7 @@ TEST_F(KitectlCommands, ApnGetAndSet) {
 }
 
 TEST_F(KitectlCommands, RawAtCommandAndTheCardsOwnCommands) {
+    HoldCard();
     const KitectlResult csq = Run({"at", "AT+CSQ"});
     EXPECT_EQ(csq.status, 0) << csq.err;
     EXPECT_EQ(csq.out, "+CSQ: 21,99\nOK\n");

@@ -76,7 +76,8 @@ TEST_F(KitectlConnection, ConnectHoldsTheConnectionUntilDisconnectIsHandedToIt) 
 
     const KitectlResult status = Run({"--json", "status"});
     EXPECT_EQ(status.status, 0) << status.err;
-    EXPECT_TRUE(Contains(status.out, "\"connection\":\"Connected\",\"interface\":{\"name\":\"vyn0\""))
+    EXPECT_TRUE(
+        Contains(status.out, "\"connection\":\"Connected\",\"interface\":{\"name\":\"vyn0\""))
         << status.out;
     const KitectlResult again = Run({"connect"});
     EXPECT_EQ(again.status, 1);
@@ -140,9 +141,7 @@ TEST_F(KitectlConnection, FailuresEndWithTheReasonAndStatusOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim.Edit([](cardsim::CardState& s) {
-            s.wan = cardsim::WanCall();
-        });
+        sim.Edit([](cardsim::CardState& s) { s.wan = cardsim::WanCall(); });
         c.prepare();
         const KitectlResult result = Run(c.arguments);
         EXPECT_EQ(result.status, 1) << result.err;
@@ -158,7 +157,9 @@ TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
     sim.Plug(withInterface);
     symlink("/sbin/ifconfig", HostPath("sbin/ifconfig").c_str());
     symlink("/sbin/route", HostPath("sbin/route").c_str());
-    const auto addresses = [] { return RunProgram({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output; };
+    const auto addresses = [] {
+        return RunProgram({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output;
+    };
     ASSERT_FALSE(Contains(addresses(), "inet ")) << addresses();
 
     KitectlProcess connect({"connect"}, Options());
@@ -175,8 +176,9 @@ TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
     EXPECT_GE(JsonNumber(status.out, "received_bytes"), 168) << status.out;
     EXPECT_GE(JsonNumber(status.out, "sent_bytes"), 168) << status.out;
     const KitectlResult human = Run({"status"});
-    EXPECT_TRUE(Contains(human.out, "Interface:\n  Name:           vyn0\n  Up:             yes\n"
-                                    "  Address:        192.0.2.10\n  Received bytes: "))
+    EXPECT_TRUE(Contains(human.out,
+                         "Interface:\n  Name:           vyn0\n  Up:             yes\n"
+                         "  Address:        192.0.2.10\n  Received bytes: "))
         << human.out;
 
     EXPECT_EQ(Run({"disconnect"}).status, 0);

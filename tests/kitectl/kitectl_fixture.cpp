@@ -1,8 +1,21 @@
 #include "kitectl/kitectl_fixture.h"
 
+#include <signal.h>
+
 void KitectlTest::SetUp() {
     sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
     sim.Plug();
+}
+
+void KitectlTest::TearDown() {
+    if (!holder_) return;
+    holder_->Signal(SIGTERM);
+    EXPECT_EQ(holder_->Wait(10000), 0) << holder_->Err();
+}
+
+void KitectlTest::HoldCard() {
+    holder_ = std::make_unique<KitectlProcess>(std::vector<std::string>{"monitor"}, Options());
+    ASSERT_TRUE(holder_->WaitForError("Monitoring the card", 10000)) << holder_->Err();
 }
 
 KitectlOptions KitectlTest::Options(const std::string& input) const {

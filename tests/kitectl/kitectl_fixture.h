@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@
 class KitectlTest : public ::testing::Test {
   protected:
     void SetUp() override;
+    void TearDown() override;
+
+    // Starts 'kitectl monitor' and leaves it holding the card: every later
+    // Run is handed to it, which saves each run the card's set-up. Tests of
+    // the commands' meaning use it; tests of a run of its own do not.
+    void HoldCard();
 
     // kitectl with these arguments against the card, to its end.
     KitectlResult Run(const std::vector<std::string>& arguments, const std::string& input = "");
@@ -25,6 +32,9 @@ class KitectlTest : public ::testing::Test {
     std::string HostPath(const std::string& relative) const;
 
     cardsim::CardSimulator sim;
+
+  private:
+    std::unique_ptr<KitectlProcess> holder_;
 };
 
 bool Contains(const std::string& text, const std::string& part);

@@ -17,8 +17,8 @@
 #include <vector>
 
 struct KitectlOptions {
-    std::string root;         // KITE_ROOT for the child ("" leaves it out)
-    std::string input;        // written to its standard input, which is then closed
+    std::string root;   // KITE_ROOT for the child ("" leaves it out)
+    std::string input;  // written to its standard input, which is then closed
     std::string program = KITECTL_PROGRAM;
 };
 

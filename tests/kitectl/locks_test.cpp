@@ -71,8 +71,8 @@ TEST_F(KitectlLocks, RefusesWhileTheWindowRunsAndWorksAfterwards) {
         ASSERT_TRUE(window.Take());
         const KitectlResult refused = RunKitectl({"status"}, CopyOptions(copy));
         EXPECT_EQ(refused.status, 4);
-        EXPECT_TRUE(Contains(refused.err, "WayfarerlinkConnect is running (it holds " +
-                                              copy.Window() + ")"))
+        EXPECT_TRUE(Contains(refused.err,
+                             "WayfarerlinkConnect is running (it holds " + copy.Window() + ")"))
             << refused.err;
         EXPECT_TRUE(Contains(refused.err, "Close the window first")) << refused.err;
         EXPECT_EQ(sim.TranscriptSize(), 0u) << "the card was touched";

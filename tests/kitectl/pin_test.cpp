@@ -26,8 +26,8 @@ TEST_F(KitectlPin, WrongEntriesStopBeforeTheLastAttempt) {
     const KitectlResult first = Run({"pin", "enter", "0000"});
     EXPECT_EQ(first.status, 1);
     EXPECT_TRUE(Contains(first.err, "Attempts left: PIN 3, PUK 10\n")) << first.err;
-    EXPECT_TRUE(Contains(first.err,
-                         "the PIN was not accepted: 0x84010010 (card error (+CME ERROR) 16)"))
+    EXPECT_TRUE(
+        Contains(first.err, "the PIN was not accepted: 0x84010010 (card error (+CME ERROR) 16)"))
         << first.err;
     EXPECT_TRUE(Contains(first.err, "Attempts left: PIN 2, PUK 10")) << first.err;
     EXPECT_EQ(Run({"pin", "enter", "0000"}).status, 1);
@@ -40,8 +40,9 @@ TEST_F(KitectlPin, WrongEntriesStopBeforeTheLastAttempt) {
         const KitectlResult refused = Run(arguments, "1234\n");
         EXPECT_EQ(refused.status, 5);
         EXPECT_TRUE(Contains(refused.err, "Attempts left: PIN 1, PUK 10")) << refused.err;
-        EXPECT_TRUE(Contains(refused.err, "only one attempt is left, and a wrong PIN blocks the "
-                                          "SIM; use --force to send it anyway"))
+        EXPECT_TRUE(Contains(refused.err,
+                             "only one attempt is left, and a wrong PIN blocks the "
+                             "SIM; use --force to send it anyway"))
             << refused.err;
     }
     EXPECT_EQ(PinSends(), 2);
@@ -61,8 +62,10 @@ TEST_F(KitectlPin, TheLogShowsTheCommandWithTheSecretMasked) {
     EXPECT_FALSE(Contains(result.out + result.err, "1234")) << result.out;
 }
 
+// Handed to a kitectl that holds the card: the secrets travel with the command.
 TEST_F(KitectlPin, BlockedSimIsUnblockedWithThePukThenChangedAndUnlocked) {
     sim.Edit([](cardsim::CardState& s) { s.sim.pinAttempts = 0; });
+    HoldCard();
     const KitectlResult blocked = Run({"pin", "enter", "1234"});
     EXPECT_EQ(blocked.status, 1);
     EXPECT_TRUE(Contains(blocked.err, "the SIM is blocked: unblock it with 'kitectl pin puk'"))

@@ -27,7 +27,8 @@ bool InsidePrivateNetwork() {
 void RunCurrentTestInPrivateNetwork(int timeoutSeconds) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root: a private network namespace for vyn0";
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::string filter =
+        std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
     std::string self = "/proc/self/exe";
     std::string color = "--gtest_color=no";
     char* argv[] = {&self[0], &filter[0], &color[0], nullptr};
@@ -74,7 +75,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
     for (std::string& a : copy) arguments.push_back(&a[0]);
     arguments.push_back(nullptr);
     pid_t child = -1;
-    const int error = posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    const int error =
+        posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (error == 0) {

@@ -6,22 +6,15 @@
 
 namespace {
 
-class KitectlSms : public KitectlTest {
-  protected:
-    void SetUp() override {
-#if !KITECTL_HAS_SMS
-        GTEST_SKIP() << "the library's message functions are not in this build yet";
-#endif
-        KitectlTest::SetUp();
-    }
-};
+class KitectlSms : public KitectlTest {};
 
 TEST_F(KitectlSms, RoundTripThroughTheCardsStore) {
+    HoldCard();
     const KitectlResult write = Run({"--json", "sms", "write", "+49 (30) 123-456", "Hello there"});
     ASSERT_EQ(write.status, 0) << write.err;
     ASSERT_TRUE(Contains(write.out, "{\"index\":")) << write.out;
-    const std::string index = write.out.substr(write.out.find(':') + 1,
-                                               write.out.find('}') - write.out.find(':') - 1);
+    const std::string index =
+        write.out.substr(write.out.find(':') + 1, write.out.find('}') - write.out.find(':') - 1);
     ASSERT_EQ(sim.Snapshot().sms.messages.size(), 1u);
     EXPECT_EQ(sim.Snapshot().sms.messages.begin()->second.status, 2);
 
@@ -63,19 +56,5 @@ TEST_F(KitectlSms, RefusalsOfTheCardAndOfTheInput) {
     EXPECT_TRUE(Contains(refused.err, "0x84020026 (message service error (+CMS ERROR) 38)"))
         << refused.err;
 }
-
-#if !KITECTL_HAS_SMS
-TEST(KitectlWithoutSms, SaysSoWithStatusOne) {
-    cardsim::CardSimulator sim;
-    sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
-    sim.Plug();
-    KitectlOptions options;
-    options.root = sim.Root();
-    const KitectlResult result = RunKitectl({"sms", "list"}, options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(Contains(result.err, "built against a library without its message functions"))
-        << result.err;
-}
-#endif
 
 }  // namespace

@@ -20,8 +20,8 @@ TEST_F(KitectlUsage, HelpListsEveryCommandAndTheExitStatuses) {
     for (const CommandSpec& spec : AllCommands()) {
         EXPECT_TRUE(Contains(result.out, "  " + spec.Name())) << spec.Name();
     }
-    for (const char* status : {"  0  success", "  2  usage", "  3  no card", "  4  busy",
-                               "  5  refused"}) {
+    for (const char* status :
+         {"  0  success", "  2  usage", "  3  no card", "  4  busy", "  5  refused"}) {
         EXPECT_TRUE(Contains(result.out, status)) << status;
     }
     const KitectlResult group = Run({"pin", "--help"});
@@ -36,7 +36,8 @@ TEST_F(KitectlUsage, BadInputIsRefusedWithAMessageAndStatusTwo) {
         {{}, "no command given"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"--bogus", "status"}, "unknown option --bogus"},
-        {{"pin", "frob"}, "unknown pin subcommand 'frob'; choose one of state|enter|puk|change|lock"},
+        {{"pin", "frob"},
+         "unknown pin subcommand 'frob'; choose one of state|enter|puk|change|lock"},
         {{"networks"}, "networks needs a subcommand"},
         {{"status", "extra"}, "status: unexpected argument 'extra'"},
         {{"sms", "read"}, "sms read: missing argument"},
@@ -75,14 +76,16 @@ TEST_F(KitectlUsage, BadInputIsRefusedWithAMessageAndStatusTwo) {
 TEST_F(KitectlUsage, UsageErrorsAreJsonObjectsWithJson) {
     const KitectlResult result = Run({"--json", "frobnicate"});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "{\"error\":{\"message\":\"unknown command 'frobnicate'\",\"status\":2}}\n");
+    EXPECT_EQ(result.out,
+              "{\"error\":{\"message\":\"unknown command 'frobnicate'\",\"status\":2}}\n");
 }
 
 TEST_F(KitectlUsage, NoCardIsStatusThreeWithAClearMessage) {
     sim.Unplug();
     const KitectlResult result = Run({"--card-timeout", "0.3", "status"});
     EXPECT_EQ(result.status, 3) << result.err;
-    EXPECT_TRUE(Contains(result.err, "no card: no modem card was found within 0.3 s")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "no card: no modem card was found within 0.3 s"))
+        << result.err;
 
     const KitectlResult json = Run({"--json", "--card-timeout", "0.3", "info"});
     EXPECT_EQ(json.status, 3);

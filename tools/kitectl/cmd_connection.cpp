@@ -76,8 +76,9 @@ KITECTL_CHECK(CheckConnect) {
     }
     if (!ValidField(args.Get("--apn")) || !ValidField(args.Get("--user")) ||
         !ValidField(args.Get("--password"))) {
-        *error = "the APN, user name and password are at most 100 characters without quotes or "
-                 "control characters";
+        *error =
+            "the APN, user name and password are at most 100 characters without quotes or "
+            "control characters";
         return false;
     }
     return true;

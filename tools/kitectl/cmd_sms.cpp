@@ -13,7 +13,6 @@ namespace {
 constexpr size_t kMaxNumber = 21;
 constexpr size_t kMaxText = 160;
 
-#if KITECTL_HAS_SMS
 const char* StorageStatusText(int status) {
     switch (status) {
         case 0:
@@ -84,8 +83,6 @@ Value MessageFields(const SmsRecord& record, bool full) {
     return message;
 }
 
-#endif
-
 bool ParseNumberOption(const ParsedArgs& args, const char* option, int low, int high, int* value) {
     if (!args.Has(option)) return true;
     return ParseIndex(args.Get(option), value) && *value >= low && *value <= high;
@@ -129,11 +126,6 @@ bool ReadOutgoingOptions(const ParsedArgs& args, OutgoingOptions* options, std::
     return false;
 }
 
-int NotBuiltIn(Context& context) {
-    return context.out.Refuse(
-        "this kitectl was built against a library without its message functions", ExitFailed);
-}
-
 }  // namespace
 
 KITECTL_CHECK(CheckSmsIndex) {
@@ -163,7 +155,6 @@ KITECTL_CHECK(CheckSmsSend) {
 }
 
 KITECTL_COMMAND(RunSmsList) {
-#if KITECTL_HAS_SMS
     SmsRecord* list = nullptr;
     int count = 0;
     const KtResult code = KtListSmsMessages(&list, &count);
@@ -176,15 +167,11 @@ KITECTL_COMMAND(RunSmsList) {
         context.out.Print(Value::Object().Add("messages", "Messages", messages));
     }
     return ExitOk;
-#else
-    return NotBuiltIn(context);
-#endif
 }
 
 KITECTL_COMMAND(RunSmsRead) {
     int index = 0;
     ParseIndex(args.positionals[0], &index);
-#if KITECTL_HAS_SMS
     SmsRecord record = {};
     const KtResult code = KtReadSmsMessage(index, &record);
     if (code < 0) {
@@ -194,15 +181,11 @@ KITECTL_COMMAND(RunSmsRead) {
     context.out.Print(MessageFields(record, true));
     context.out.Text("\n" + std::string(record.text) + "\n");
     return ExitOk;
-#else
-    return NotBuiltIn(context);
-#endif
 }
 
 // send and write: one record, two functions.
 KITECTL_COMMAND(RunSmsSend) {
     const bool store = spec.words[1] == "write";
-#if KITECTL_HAS_SMS
     const std::string& number = args.positionals[0];
     const std::string text = args.positionals.size() > 1 ? args.positionals[1] : "";
     // A text from standard input is only seen now.
@@ -235,60 +218,42 @@ KITECTL_COMMAND(RunSmsSend) {
     const KtResult code = KtSendSmsMessage(&record);
     if (code < 0) return context.out.Fail("sending the message failed", code);
     return ReportDone(context, "Message sent to " + number + ".");
-#else
-    (void)store;
-    return NotBuiltIn(context);
-#endif
 }
 
 KITECTL_COMMAND(RunSmsSendStored) {
     int index = 0;
     ParseIndex(args.positionals[0], &index);
-#if KITECTL_HAS_SMS
     const KtResult code = KtSendStoredSmsMessage(index);
     if (code < 0)
         return context.out.Fail("sending message " + std::to_string(index) + " failed", code);
     return ReportDone(context, "Message " + std::to_string(index) + " sent.");
-#else
-    return NotBuiltIn(context);
-#endif
 }
 
 KITECTL_COMMAND(RunSmsDelete) {
     int index = 0;
     ParseIndex(args.positionals[0], &index);
-#if KITECTL_HAS_SMS
     const KtResult code = KtDeleteSmsMessage(index);
     if (code < 0)
         return context.out.Fail("deleting message " + std::to_string(index) + " failed", code);
     return ReportDone(context, "Message " + std::to_string(index) + " deleted.");
-#else
-    return NotBuiltIn(context);
-#endif
 }
 
 KITECTL_COMMAND(RunSmsStorage) {
-#if KITECTL_HAS_SMS
     int used = 0, total = 0;
-    const KtResult code = KtGetSmsStorageState(&used, &total);
+    // Total first, as the library defines it (the parameter names in
+    // kite.h say otherwise).
+    const KtResult code = KtGetSmsStorageState(&total, &used);
     if (code < 0) return context.out.Fail("reading the message storage failed", code);
     context.out.Print(Value::Object()
                           .Add("used", "Used", Value::Int(used))
                           .Add("total", "Total", Value::Int(total)));
     return ExitOk;
-#else
-    return NotBuiltIn(context);
-#endif
 }
 
 KITECTL_COMMAND(RunSmsServiceCenter) {
-#if KITECTL_HAS_SMS
     char number[64] = {};
     const KtResult code = KtGetSmsServiceCenter(number, sizeof number);
     if (code < 0) return context.out.Fail("reading the service centre failed", code);
     context.out.Print(Value::Object().Add("service_center", "Service centre", Value::Str(number)));
     return ExitOk;
-#else
-    return NotBuiltIn(context);
-#endif
 }
