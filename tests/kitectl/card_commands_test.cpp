@@ -34,7 +34,7 @@ TEST_F(KitectlCommands, InfoReadsEveryIdentity) {
     for (const char* field :
          {"\"imei\":\"351234567890123\"", "\"serial\":\"S4N0R1\"", "\"imsi\":\"262019876543210\"",
           "\"iccid\":\"8949020000123456789", "\"hardware\":\"2.1\"", "\"model\":\"WL-HSDPA Card\"",
-          "+491701234567", "\"port\":\"/dev/ttyHS0\""}) {
+          "\"own_number\":\"+491701234567\"", "\"port\":\"/dev/ttyHS0\""}) {
         EXPECT_TRUE(Contains(result.out, field)) << field << "\n" << result.out;
     }
     // With the SIM locked the IMSI is not there to read; the rest is.

@@ -1,5 +1,7 @@
 // info: who the card and the SIM are.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "kite/communicator/card_info.h"
 #include "kite/kite.h"
@@ -27,6 +29,25 @@ std::string Hex(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
     return text;
+}
+
+// The card answers "+CNUM: "<name>","<number>",<type>": people want the
+// number. An answer of another form is shown as it came.
+Value OwnNumberField() {
+    char text[kTextSize] = {};
+    const KtResult code = KtGetOwnNumber(text, sizeof text);
+    if (code < 0) return Value::Null(FailureNote(code));
+    const std::string answer = text;
+    std::vector<std::string> quoted;
+    for (size_t open = answer.find('"'); open != std::string::npos;) {
+        const size_t close = answer.find('"', open + 1);
+        if (close == std::string::npos) break;
+        quoted.push_back(answer.substr(open + 1, close - open - 1));
+        open = answer.find('"', close + 1);
+    }
+    if (quoted.size() >= 2 && !quoted[1].empty()) return Value::Str(quoted[1]);
+    const size_t start = answer.find_first_not_of(' ');
+    return start == std::string::npos ? Value::Null("none") : Value::Str(answer.substr(start));
 }
 
 Value CardField() {
@@ -61,7 +82,7 @@ KITECTL_COMMAND(RunInfo) {
         .Add("firmware", "Firmware", TextField(KtGetFirmwareVersion))
         .Add("hardware", "Hardware", TextField(KtGetHardwareVersion))
         .Add("model", "Model", TextField(KtGetModelName))
-        .Add("own_number", "Own number", TextField(KtGetOwnNumber))
+        .Add("own_number", "Own number", OwnNumberField())
         .Add("card", "Card", CardField());
     context.out.Print(info);
     return ExitOk;
