@@ -1,6 +1,8 @@
 // The command line itself: help, bad input, no card. Each bad input gets a
 // clear message and status 2 before any card is looked for.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kitectl/kitectl_fixture.h"
 #include "tools/kitectl/command_line.h"
@@ -99,6 +101,19 @@ TEST_F(KitectlUsage, CardPluggedWhileWaitingIsFound) {
     sim.Plug();
     EXPECT_EQ(run.Wait(15000), 0) << run.Err();
     EXPECT_TRUE(Contains(run.Out(), "OSRLS: 1")) << run.Out();
+}
+
+TEST_F(KitectlUsage, ACardWhosePortCannotBeOpenedIsNamed) {
+    // The driver lists the card, but its command port is no serial device.
+    ASSERT_EQ(unlink(HostPath("dev/ttyHS0").c_str()), 0);
+    ASSERT_EQ(mkdir(HostPath("dev/ttyHS0").c_str(), 0755), 0);
+    const KitectlResult result = Run({"--card-timeout", "0.5", "status"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(Contains(result.err,
+                         "the card was detected but its command port /dev/ttyHS0 "
+                         "could not be opened"))
+        << result.err;
+    rmdir(HostPath("dev/ttyHS0").c_str());
 }
 
 }  // namespace

@@ -67,6 +67,15 @@ bool ReadBlock(int fd, std::string* text, std::uint32_t limit, int budgetMs) {
     return length == 0 || ReadExactly(fd, &(*text)[0], length, budgetMs);
 }
 
+// The status of a refusal, as kitectl's ExitBusy.
+constexpr std::int32_t kRefusedStatus = 4;
+
+void Reply(int client, std::int32_t status, const std::string& out, const std::string& err) {
+    if (WriteAll(client, &status, sizeof status) && WriteBlock(client, out)) {
+        WriteBlock(client, err);
+    }
+}
+
 socklen_t Address(const std::string& name, struct sockaddr_un* address) {
     std::memset(address, 0, sizeof *address);
     address->sun_family = AF_UNIX;
@@ -142,7 +151,12 @@ void ControlServer::Serve() {
         if (fds[1].revents != 0) return;
         const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        if (TrustedPeer(client)) ServeClient(client);
+        if (TrustedPeer(client)) {
+            ServeClient(client);
+        } else {
+            Reply(client, kRefusedStatus, "",
+                  "kitectl: busy: the kitectl that holds the card runs as another user\n");
+        }
         close(client);
     }
 }
@@ -161,9 +175,18 @@ void ControlServer::ServeClient(int client) {
     const std::int32_t status = handler_(argv, &out, &err);
     // The secrets of the request are not kept.
     for (std::string& argument : argv) std::fill(argument.begin(), argument.end(), '\0');
-    if (WriteAll(client, &status, sizeof status) && WriteBlock(client, out)) {
-        WriteBlock(client, err);
-    }
+    Reply(client, status, out, err);
+}
+
+bool HolderListening(const std::string& name) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct sockaddr_un address;
+    const socklen_t length = Address(name, &address);
+    const bool listening =
+        connect(fd, reinterpret_cast<struct sockaddr*>(&address), length) == 0 && TrustedPeer(fd);
+    close(fd);
+    return listening;
 }
 
 ForwardOutcome ForwardToHolder(const std::string& name, const std::vector<std::string>& argv,

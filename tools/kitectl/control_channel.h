@@ -12,7 +12,8 @@
 //
 // Request: u32 count, then count times (u32 length, bytes). Reply: i32 exit
 // status, u32 length, output bytes, u32 length, error-stream bytes. Numbers
-// in the host's byte order (both ends are on one machine).
+// in the host's byte order (both ends are on one machine). A client of
+// another user gets a refusal (status 4) without its request being read.
 #pragma once
 
 #include <cstdio>
@@ -55,6 +56,9 @@ enum class ForwardOutcome {
     Done,      // the holder ran the command; *status is its exit status
     Broken,    // the holder went away during the command
 };
+
+// Whether a holder we may talk to listens on the name.
+bool HolderListening(const std::string& name);
 
 // Sends argv to the holder and copies its output to out and err.
 ForwardOutcome ForwardToHolder(const std::string& name, const std::vector<std::string>& argv,

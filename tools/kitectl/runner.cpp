@@ -13,6 +13,7 @@
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/secret_input.h"
 #include "tools/kitectl/session_host.h"
+#include "tools/kitectl/stop_signal.h"
 
 namespace {
 
@@ -46,19 +47,14 @@ bool Forwardable(const CommandSpec& spec) {
     return spec.run != nullptr && spec.words.front() != "monitor";
 }
 
-// Another kitectl listens for this card (and is one we may talk to).
-bool HolderListening(const std::string& name) {
-    int status = 0;
-    // An empty request is refused by the holder without running anything;
-    // the connection alone tells whether someone is there.
-    return ForwardToHolder(name, {}, stdout, stderr, &status) != ForwardOutcome::NoHolder;
-}
-
 int RunHere(Invocation& invocation, Output& out) {
     const CommandSpec& spec = *invocation.command;
     std::string error;
     if (!FillTextFromStdin(spec, invocation.args, &error)) return out.Usage(error);
     const bool setUp = spec.needsDevice || invocation.args.Has("--init");
+    // An interrupt while a holding command starts is taken up once it holds
+    // the card, so that what it started is ended in order.
+    if (spec.kind == CommandKind::Holding) StopSignal::Instance().Install();
     SessionHost host(out, invocation.global.cardTimeoutSeconds, RunHandedOver);
     const int started = host.Start(setUp);
     if (started != ExitOk) return started;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "kite/communicator/card_info.h"
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
 #include "tools/kitectl/card_locks.h"
@@ -61,6 +62,14 @@ int SessionHost::Start(bool setUpDevice) {
     // Card detection reports a card that is already there at once; the wait
     // is for one that is being plugged in.
     if (!WaitFor([] { return DeviceState() >= GSM::Found; }, cardTimeoutSeconds_)) {
+        PwCardInfo detected = {};
+        detected.size = kPwCardInfoSize;
+        if (KtGetCardInfo(&detected) == 0) {
+            return out_.Refuse(std::string("no card: the card was detected but its command port ") +
+                                   detected.ports[PwPortApplication] +
+                                   " could not be opened (is it in use, or a matter of rights?)",
+                               ExitNoCard);
+        }
         return out_.Refuse("no card: no modem card was found within " +
                                SecondsText(cardTimeoutSeconds_) +
                                " s (is it inserted and its driver loaded?)",
