@@ -43,8 +43,9 @@ bool FillTextFromStdin(const CommandSpec& spec, ParsedArgs& args, std::string* e
     return true;
 }
 
+// Everything but monitor, which prints what happens in its own session.
 bool Forwardable(const CommandSpec& spec) {
-    return spec.run != nullptr && spec.words.front() != "monitor";
+    return spec.words.front() != "monitor";
 }
 
 int RunHere(Invocation& invocation, Output& out) {
@@ -95,10 +96,10 @@ int RunInvocation(Invocation& invocation, Output& out) {
         }
         if (holder) {
             std::string error;
-            if (!FillAllSecrets(spec, invocation.args, &error) ||
-                !FillTextFromStdin(spec, invocation.args, &error)) {
-                return out.Usage(error);
+            if (!FillAllSecrets(spec, invocation.args, &error)) {
+                return out.Usage(spec.Name() + ": " + error);
             }
+            if (!FillTextFromStdin(spec, invocation.args, &error)) return out.Usage(error);
             int status = ExitFailed;
             switch (ForwardToHolder(channel, invocation.ForwardArgv(), stdout, stderr, &status)) {
                 case ForwardOutcome::Done:
