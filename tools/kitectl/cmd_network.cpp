@@ -8,6 +8,7 @@
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
 #include "tools/kitectl/exit_status.h"
+#include "tools/kitectl/session_host.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ KITECTL_COMMAND(RunApnSet) {
 }
 
 KITECTL_COMMAND(RunNetworksCurrent) {
+    if (!context.hosted) LetTheLibrarySettle();
     Value report = Value::Object();
     char name[64] = {};
     int technology = 0;

@@ -1,7 +1,4 @@
 // status: what the card and the library know right now.
-#include <chrono>
-#include <thread>
-
 #include "kite/device/device_types.h"
 #include "kite/frame/platform_root.h"
 #include "kite/kite.h"
@@ -10,38 +7,9 @@
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/interface_counters.h"
+#include "tools/kitectl/session_host.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Right after the set-up the library is still learning: the EDGE state comes
-// from a query it posts on registration, the HSDPA state from one it runs
-// once a second has passed without other work. Wait for the HSDPA answer, or
-// until the notifications have been quiet longer than that second (the
-// state did not change), at most a few seconds.
-void LetTheLibrarySettle() {
-    constexpr auto kQuiet = std::chrono::milliseconds(1200);
-    constexpr auto kAtMost = std::chrono::milliseconds(3000);
-    const auto start = Clock::now();
-    auto last = start;
-    EventHub& hub = EventHub::Instance();
-    while (Clock::now() - last < kQuiet && Clock::now() - start < kAtMost) {
-        const std::vector<LibraryEvent> events = hub.Drain();
-        bool hsdpaKnown = false;
-        for (const LibraryEvent& event : events) {
-            // The set-up's own notifications report HSDPA off first; only
-            // the query's answer can turn it on.
-            int hsdpa = 0;
-            hsdpaKnown = hsdpaKnown || (!event.error && event.number == EventHsdpaState &&
-                                        KtGetHsdpaNetworkState(&hsdpa) >= 0 && hsdpa != 0);
-            EventHub::Release(event);
-        }
-        if (hsdpaKnown) return;
-        if (!events.empty()) last = Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
 
 int Get(KtResult (*getter)(int*), KtResult* code) {
     int value = 0;
@@ -84,9 +52,7 @@ Value InterfaceField() {
 }  // namespace
 
 KITECTL_COMMAND(RunStatus) {
-    int packet = GSM::NotRegistered;
-    KtGetPacketSwitchedState(&packet);
-    if (!context.hosted && GSM::IsRegistered(packet)) LetTheLibrarySettle();
+    if (!context.hosted) LetTheLibrarySettle();
 
     Value status = Value::Object();
     KtResult code = 0;

@@ -46,6 +46,36 @@ bool WaitFor(const std::function<bool()>& condition, double timeoutSeconds) {
     return true;
 }
 
+// Right after the set-up the library is still learning: the registration
+// reports of the set-up are applied on the library's own thread (a roaming
+// report only after the operator's code is known), the EDGE state comes from
+// a query it posts on registration, the HSDPA state from one it runs once a
+// second has passed without other work. Wait for the HSDPA answer, or
+// until the notifications have been quiet longer than that second (the
+// state did not change), at most a few seconds.
+void LetTheLibrarySettle() {
+    constexpr auto kQuiet = std::chrono::milliseconds(1200);
+    constexpr auto kAtMost = std::chrono::milliseconds(3000);
+    const auto start = Clock::now();
+    auto last = start;
+    EventHub& hub = EventHub::Instance();
+    while (Clock::now() - last < kQuiet && Clock::now() - start < kAtMost) {
+        const std::vector<LibraryEvent> events = hub.Drain();
+        bool hsdpaKnown = false;
+        for (const LibraryEvent& event : events) {
+            // The set-up's own notifications report HSDPA off first; only
+            // the query's answer can turn it on.
+            int hsdpa = 0;
+            hsdpaKnown = hsdpaKnown || (!event.error && event.number == EventHsdpaState &&
+                                        KtGetHsdpaNetworkState(&hsdpa) >= 0 && hsdpa != 0);
+            EventHub::Release(event);
+        }
+        if (hsdpaKnown) return;
+        if (!events.empty()) last = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 SessionHost::SessionHost(Output& out, double cardTimeoutSeconds, ControlHandler hostedRun)
     : out_(out), cardTimeoutSeconds_(cardTimeoutSeconds), hostedRun_(std::move(hostedRun)) {}
 

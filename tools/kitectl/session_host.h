@@ -48,6 +48,11 @@ class SessionHost {
     bool started_ = false;
 };
 
+// Right after the set-up the library still applies what the set-up learnt
+// (registration, EDGE, HSDPA) on its own thread; commands that show that
+// state wait for it (up to 3 s). Only for a run that set the card up itself.
+void LetTheLibrarySettle();
+
 // Polls KtGetConnectionState / KtGetVoiceState ... until a condition holds
 // or the time is up; for commands run on behalf of another kitectl, which
 // do not own the event queue.
