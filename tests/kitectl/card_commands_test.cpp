@@ -142,6 +142,16 @@ TEST_F(KitectlCommands, RawAtCommandAndTheCardsOwnCommands) {
     EXPECT_EQ(Run({"call", "error-report"}).out, "Report: No cause information available\n");
 }
 
+// They last as long as the library's session, which the holder keeps.
+TEST_F(KitectlCommands, ClientStorageLastsWhileTheCardIsHeld) {
+    HoldCard();
+    EXPECT_EQ(Run({"client", "value"}).out, "Client value: 3\n");
+    EXPECT_EQ(Run({"client", "string", "note to self"}).status, 0);
+    EXPECT_EQ(Run({"client", "value", "--", "-7"}).status, 0);
+    EXPECT_EQ(Run({"--json", "client", "string"}).out, "{\"client_string\":\"note to self\"}\n");
+    EXPECT_EQ(Run({"--json", "client", "value"}).out, "{\"client_value\":-7}\n");
+}
+
 TEST_F(KitectlCommands, AFailedSetUpNamesTheResultCode) {
     sim.Script("AT+CMEE=1", {}, "ERROR");
     const KitectlResult result = Run({"status"});

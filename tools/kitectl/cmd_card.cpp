@@ -28,6 +28,57 @@ std::vector<std::string> Lines(const std::string& answer) {
 
 }  // namespace
 
+// The library keeps one text and one number for the program that uses it
+// and never looks at them; they live as long as the library's session, so
+// across kitectl runs only while one holds the card.
+constexpr size_t kMaxClientString = 1000;
+
+KITECTL_CHECK(CheckClientString) {
+    if (args.positionals.empty() || args.positionals[0].size() <= kMaxClientString) return true;
+    *error = "the text is at most 1000 characters";
+    return false;
+}
+
+KITECTL_CHECK(CheckClientValue) {
+    if (args.positionals.empty()) return true;
+    const std::string& text = args.positionals[0];
+    const bool negative = !text.empty() && text[0] == '-';
+    int value = 0;
+    if (ParseIndex(negative ? text.substr(1) : text, &value)) return true;
+    *error = "NUMBER is a whole number, not '" + text + "'";
+    return false;
+}
+
+KITECTL_COMMAND(RunClientString) {
+    if (!args.positionals.empty()) {
+        const KtResult code = KtSetClientString(args.positionals[0].c_str());
+        if (code < 0) return context.out.Fail("storing the text failed", code);
+        return ReportDone(context, "Stored.");
+    }
+    std::vector<char> text(kMaxClientString + 1, '\0');
+    const KtResult code = KtGetClientString(text.data(), static_cast<unsigned>(text.size()));
+    if (code < 0) return context.out.Fail("reading the text failed", code);
+    context.out.Print(
+        Value::Object().Add("client_string", "Client string", Value::Str(text.data())));
+    return ExitOk;
+}
+
+KITECTL_COMMAND(RunClientValue) {
+    if (!args.positionals.empty()) {
+        const std::string& text = args.positionals[0];
+        int magnitude = 0;
+        ParseIndex(text[0] == '-' ? text.substr(1) : text, &magnitude);
+        const KtResult code = KtSetClientValue(text[0] == '-' ? -magnitude : magnitude);
+        if (code < 0) return context.out.Fail("storing the number failed", code);
+        return ReportDone(context, "Stored.");
+    }
+    int value = 0;
+    const KtResult code = KtGetClientValue(&value);
+    if (code < 0) return context.out.Fail("reading the number failed", code);
+    context.out.Print(Value::Object().Add("client_value", "Client value", Value::Int(value)));
+    return ExitOk;
+}
+
 KITECTL_COMMAND(RunCardCommand) {
     const std::string& which = spec.words[1];
     if (which == "osrls") {

@@ -130,6 +130,12 @@ std::vector<CommandSpec> ListCommands() {
         {{"at"}, "COMMAND [--timeout SECONDS] [--init]",
          "send one raw AT command and print the answer (--init: set the card up first)",
          1, 1, {"--init"}, {"--timeout"}, {}, false, kOneShot, RunAt, CheckAt},
+        {{"client", "string"}, "[TEXT]",
+         "the text the library keeps for its user (set with TEXT; lasts while a kitectl holds the card)",
+         0, 1, {}, {}, {}, true, kOneShot, RunClientString, CheckClientString},
+        {{"client", "value"}, "[NUMBER]",
+         "the number the library keeps for its user (set with NUMBER; lasts as the text does)",
+         0, 1, {}, {}, {}, true, kOneShot, RunClientValue, CheckClientValue},
         {{"monitor"}, "", "print every notification as it arrives, until interrupted",
          0, 0, {}, {}, {}, true, kHolding, RunMonitor},
     };

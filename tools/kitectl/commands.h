@@ -51,6 +51,8 @@ KITECTL_COMMAND(RunCallErrorReport);
 
 KITECTL_COMMAND(RunCardCommand);
 KITECTL_COMMAND(RunAt);
+KITECTL_COMMAND(RunClientString);
+KITECTL_COMMAND(RunClientValue);
 KITECTL_COMMAND(RunMonitor);
 
 KITECTL_CHECK(CheckPinEnter);
@@ -68,3 +70,5 @@ KITECTL_CHECK(CheckSmsSend);
 KITECTL_CHECK(CheckCallDial);
 KITECTL_CHECK(CheckCallAnswer);
 KITECTL_CHECK(CheckAt);
+KITECTL_CHECK(CheckClientString);
+KITECTL_CHECK(CheckClientValue);
