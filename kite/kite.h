@@ -127,7 +127,7 @@ KtResult KtWriteSmsMessage(SmsRecord* record);
 KtResult KtSendSmsMessage(const SmsRecord* record);
 KtResult KtSendStoredSmsMessage(int index);
 KtResult KtDeleteSmsMessage(int index);
-KtResult KtGetSmsStorageState(int* used, int* total);
+KtResult KtGetSmsStorageState(int* total, int* used);
 KtResult KtGetSmsServiceCenter(char* buffer, unsigned size);
 
 // ---- Client storage -------------------------------------------------------------

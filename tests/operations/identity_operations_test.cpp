@@ -69,7 +69,12 @@ TEST_F(IdentityOperations, BufferChecks) {
     EXPECT_EQ(KtGetExtendedErrorReport(text, 1), KtErrorInvalidArgument);
     EXPECT_EQ(KtGetModelName(text, 0), KtErrorInvalidArgument);
     EXPECT_EQ(KtGetModelName(nullptr, 8), KtErrorInvalidArgument);
-    EXPECT_EQ(SentSinceMark("AT*"), 0);
+    // (The Communicator's own polls may run meanwhile; none of them is one
+    // of these.)
+    EXPECT_EQ(SentSinceMark("AT+C*"), 0);
+    EXPECT_EQ(SentSinceMark("AT_OGSN"), 0);
+    EXPECT_EQ(SentSinceMark("AT_OBLS"), 0);
+    EXPECT_EQ(SentSinceMark("AT_OHWV"), 0);
     // The model name alone accepts a buffer of one byte: the empty text.
     text[0] = 'x';
     ASSERT_EQ(KtGetModelName(text, 1), 0);

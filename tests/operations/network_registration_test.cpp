@@ -294,6 +294,13 @@ TEST_F(NetworkRegistration, ScanThatFailsHalfWayReturnsNothing) {
 
 TEST_F(NetworkRegistration, BusyCardIsAskedAgain) {
     ASSERT_TRUE(BringUp());
+    // On GSM the Communicator's HSDPA poll stops, so that every busy answer
+    // goes to the command under test.
+    sim.SetTechnology(0);
+    ASSERT_TRUE(WaitUntil(
+        [] { return GSM::TheDevice().GetAccessTechnology() == GSM::PacketSwitchedTechnologyGprs; },
+        std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(Raw("AT"));
     sim.SetBusy(2);
     ScanResult scan = Scan();
     EXPECT_EQ(scan.rc, 0);

@@ -9,7 +9,7 @@
 
 #include "kite/sms/sms_address.h"
 #include "locale_guard.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -1,0 +1,35 @@
+#include "app/app_library.h"
+
+#include <wx/strconv.h>
+
+#include <atomic>
+
+namespace {
+// Read on the library's thread (the callbacks), written before the library
+// starts; atomic so that a test swapping fakes stays race-free.
+std::atomic<AppLibrary*> installedLibrary{nullptr};
+}  // namespace
+
+AppLibrary* TheAppLibrary() {
+    return installedLibrary.load();
+}
+
+void SetAppLibrary(AppLibrary* library) {
+    installedLibrary.store(library);
+}
+
+wxString FromLibraryText(const char* text) {
+    if (!text || !*text) return wxString();
+    wxString converted(text, wxConvLibc);
+    // A name the locale cannot convert is still better shown byte by byte
+    // than not at all.
+    if (converted.empty()) converted = wxString::From8BitData(text);
+    return converted;
+}
+
+std::string ToLibraryText(const wxString& text) {
+    const wxCharBuffer buffer = text.mb_str(wxConvLibc);
+    if (buffer.data() && (buffer.length() > 0 || text.empty())) return std::string(buffer.data());
+    const wxCharBuffer raw = text.To8BitData();
+    return raw.data() ? std::string(raw.data()) : std::string();
+}

@@ -1,0 +1,62 @@
+// The modem library as the application sees it.
+//
+// Every call the windows and the event bridge make into the library goes
+// through this interface. The program installs the implementation that
+// forwards to the Kt... functions (kite_library.cpp); tests install a fake,
+// so the windows can be exercised without a card and without linking the
+// library's operations.
+#pragma once
+
+#include <wx/string.h>
+
+#include <string>
+#include <vector>
+
+#include "kite/kite.h"
+
+// One network found by a scan, as the settings dialog lists it.
+struct NetworkEntry {
+    std::string name;          // the operator's long name
+    int operatorCode = 0;      // MCC and MNC as one decimal number
+    int status = 0;            // 27.007 stat: 0 unknown, 1 available, 2 current, 3 forbidden
+    int accessTechnology = 0;  // 1 GSM, 2 UMTS
+};
+
+class AppLibrary {
+  public:
+    virtual ~AppLibrary() = default;
+
+    virtual int IsInitialized() = 0;
+    virtual KtResult Initialize(KtEventCallback onEvent, KtErrorCallback onError) = 0;
+    virtual KtResult Uninitialize() = 0;
+    virtual KtResult FreeMemory(void* block) = 0;
+    virtual KtResult InitDevice(int fullSetup, int waitMs) = 0;
+
+    virtual KtResult GetDeviceState(int* out) = 0;
+    virtual KtResult GetConnectionState(int* out) = 0;
+    virtual KtResult GetPacketSwitchedState(int* out) = 0;
+    virtual KtResult GetOperatorName(char* buffer, unsigned size, int* technology) = 0;
+    virtual KtResult GetEdgeNetworkState(int* out) = 0;
+    virtual KtResult GetHsdpaNetworkState(int* out) = 0;
+    virtual KtResult GetSignalQuality(int* rssi, int* ber) = 0;
+
+    virtual KtResult Connect(const char* apn, const char* user, const char* password) = 0;
+    virtual KtResult Disconnect() = 0;
+    virtual KtResult GetPdpContext(int contextId, char* buffer, unsigned size) = 0;
+    virtual KtResult SetPdpContext(int contextId, const char* apn) = 0;
+    virtual KtResult GetPinState(int* out) = 0;
+    virtual KtResult EnterPin(const char* pin) = 0;
+    // Scans and copies the library's list into entries; the library's own
+    // block is released before this returns.
+    virtual KtResult ScanNetworks(std::vector<NetworkEntry>* entries) = 0;
+    virtual KtResult SelectNetwork(int mode, int operatorCode, int technology) = 0;
+};
+
+// The installed library; null until the program (or a test) installs one.
+AppLibrary* TheAppLibrary();
+void SetAppLibrary(AppLibrary* library);
+
+// Text crosses to and from the library in the host character set of the
+// process locale, which is how the library converts the card's quoted text.
+wxString FromLibraryText(const char* text);
+std::string ToLibraryText(const wxString& text);

@@ -1,0 +1,202 @@
+#include "app/dlg_settings.h"
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <vector>
+
+#include "app/app_device_model.h"
+#include "app/app_events.h"
+#include "app/app_library.h"
+#include "app/device_values.h"
+#include "app/message_box.h"
+#include "app/window_rules.h"
+
+wxIMPLEMENT_CLASS(DlgSettings, wxPropertySheetDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DlgSettings, wxPropertySheetDialog)
+    EVT_BUTTON(ID_SAVE, DlgSettings::OnSaveApn)
+    EVT_BUTTON(ID_QUERY, DlgSettings::OnQuery)
+    EVT_BUTTON(ID_SELECT, DlgSettings::OnSelect)
+    EVT_BUTTON(ID_AUTOMATIC, DlgSettings::OnAutomatic)
+    EVT_BUTTON(wxID_CANCEL, DlgSettings::OnCloseButton)
+    EVT_CLOSE(DlgSettings::OnClose)
+    EVT_LIST_ITEM_SELECTED(ID_NETWORK_LIST, DlgSettings::OnSelectionChanged)
+    EVT_LIST_ITEM_DESELECTED(ID_NETWORK_LIST, DlgSettings::OnSelectionChanged)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    namespace {
+    // Mode values of the card's network selection (27.007 +COPS).
+    constexpr int kSelectionAutomatic = 0;
+    constexpr int kSelectionManual = 1;
+
+    wxPanel* NewPage(wxWindow * book) {
+        return new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    }
+
+}  // namespace
+
+DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), connected(false) {
+    SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY | wxWS_EX_CONTEXTHELP);
+    Create(parent, wxID_ANY, _("Settings"), wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE, "dialog");
+    CreateButtons(wxCANCEL);
+    if (wxWindow* closeButton = FindWindow(wxID_CANCEL)) closeButton->SetLabel("Close");
+
+    wxBookCtrlBase* book = GetBookCtrl();
+
+    wxPanel* connectionPage = NewPage(book);
+    new wxStaticText(connectionPage, wxID_ANY, "APN", wxPoint(15, 25), wxSize(30, 25), 0,
+                     "staticText");
+    apnText = new wxTextCtrl(connectionPage, wxID_ANY, *apn, wxPoint(55, 21), wxSize(190, 25), 0,
+                             wxDefaultValidator, "text");
+    new wxButton(connectionPage, ID_SAVE, "Save", wxPoint(165, 55), wxSize(80, 28), 0,
+                 wxDefaultValidator, "button");
+    book->AddPage(connectionPage, _("Connection"), true);
+
+    wxPanel* networkPage = NewPage(book);
+    networkList =
+        new wxListCtrl(networkPage, ID_NETWORK_LIST, wxPoint(5, 5), wxSize(250, 150),
+                       wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN,
+                       wxDefaultValidator, "listCtrl");
+    networkList->InsertColumn(0, "Operator", wxLIST_FORMAT_LEFT, 105);
+    networkList->InsertColumn(1, "Type", wxLIST_FORMAT_LEFT, 45);
+    networkList->InsertColumn(2, "Status", wxLIST_FORMAT_LEFT, 80);
+    queryButton = new wxButton(networkPage, ID_QUERY, "Query", wxPoint(10, 160), wxSize(75, 28), 0,
+                               wxDefaultValidator, "button");
+    selectButton = new wxButton(networkPage, ID_SELECT, "Select", wxPoint(90, 160), wxSize(75, 28),
+                                0, wxDefaultValidator, "button");
+    automaticButton = new wxButton(networkPage, ID_AUTOMATIC, "Automatic", wxPoint(170, 160),
+                                   wxSize(80, 28), 0, wxDefaultValidator, "button");
+    automaticButton->Enable();
+    selectButton->Disable();
+    book->AddPage(networkPage, _("Cellular network"), false);
+
+    RefreshConnectionState();
+    LayoutDialog(wxBOTH);
+}
+
+DlgSettings::~DlgSettings() = default;
+
+void DlgSettings::RefreshConnectionState() {
+    connected = AppDeviceModel::GetConnectionState() != ModemState::Disconnected;
+    UpdateButtons();
+}
+
+void DlgSettings::UpdateButtons() {
+    queryButton->Enable(!connected);
+    automaticButton->Enable(!connected);
+    selectButton->Enable(!connected && networkList->GetSelectedItemCount() > 0);
+}
+
+int DlgSettings::ShowFailure(const char* text, KtResult code) {
+    return ShowMessageBox(wxString(text) + "\n(Error=0x" + FormatResultCode(code) + ")", "Error",
+                          wxOK | wxICON_ERROR, this);
+}
+
+int DlgSettings::ShowSuccess(const char* text) {
+    return ShowMessageBox(text, "Success", wxOK, this);
+}
+
+void DlgSettings::EnterBusyState() {
+    queryButton->Disable();
+    selectButton->Disable();
+    automaticButton->Disable();
+    Disable();
+    Refresh();
+    Update();
+}
+
+void DlgSettings::LeaveBusyState() {
+    Enable();
+    UpdateButtons();
+}
+
+void DlgSettings::OnSaveApn(wxCommandEvent&) {
+    AppLibrary* library = TheAppLibrary();
+    if (!library) return;
+    const wxString text = apnText->GetValue();
+    const KtResult result = library->SetPdpContext(1, ToLibraryText(text).c_str());
+    if (result < 0) {
+        ShowFailure("Failure during storing the APN!", result);
+        return;
+    }
+    *apn = text;
+    ShowSuccess("APN has been stored successfully.");
+}
+
+void DlgSettings::OnQuery(wxCommandEvent&) {
+    AppLibrary* library = TheAppLibrary();
+    if (!library) return;
+    EnterBusyState();
+    std::vector<NetworkEntry> networks;
+    const KtResult result = library->ScanNetworks(&networks);
+    if (result < 0) {
+        // The list keeps its previous rows.
+        ShowFailure("Failure during querying the list of networks!", result);
+    } else {
+        networkList->DeleteAllItems();
+        for (std::size_t i = 0; i < networks.size(); ++i) {
+            const NetworkEntry& network = networks[i];
+            const long row = static_cast<long>(i);
+            networkList->InsertItem(row, FromLibraryText(network.name.c_str()));
+            networkList->SetItemData(
+                row, NetworkRowData(network.operatorCode, network.accessTechnology));
+            networkList->SetItem(row, 1, NetworkTypeLabel(network.accessTechnology));
+            networkList->SetItem(row, 2, NetworkStatusLabel(network.status));
+        }
+    }
+    LeaveBusyState();
+}
+
+void DlgSettings::OnSelect(wxCommandEvent&) {
+    AppLibrary* library = TheAppLibrary();
+    const long row = networkList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (!library || row < 0) return;
+    EnterBusyState();
+    const ManualSelection selection =
+        SelectionForRow(static_cast<long>(networkList->GetItemData(row)));
+    const KtResult result = library->SelectNetwork(kSelectionManual, selection.operatorCode,
+                                                   selection.accessTechnology);
+    if (result < 0) {
+        ShowFailure("Failure during choosing manual network selection!", result);
+    } else {
+        ShowSuccess("Network has been selected.");
+    }
+    LeaveBusyState();
+}
+
+void DlgSettings::OnAutomatic(wxCommandEvent&) {
+    AppLibrary* library = TheAppLibrary();
+    if (!library) return;
+    EnterBusyState();
+    const KtResult result = library->SelectNetwork(kSelectionAutomatic, 0, 0);
+    if (result < 0) {
+        ShowFailure("Failure during choosing automatic network selection!", result);
+    } else {
+        ShowSuccess("Network selection mode is automatic now.");
+    }
+    LeaveBusyState();
+}
+
+void DlgSettings::OnCloseButton(wxCommandEvent&) {
+    Close(false);
+}
+
+void DlgSettings::OnClose(wxCloseEvent&) {
+    wxCommandEvent closed = MakeAppEvent(EVT_SETTINGS_CLOSED);
+    closed.SetEventObject(this);
+    PostToMainFrame(closed);
+    Destroy();
+}
+
+void DlgSettings::OnSelectionChanged(wxListEvent&) {
+    UpdateButtons();
+}

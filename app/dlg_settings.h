@@ -1,0 +1,63 @@
+// The settings dialog: a two-page property sheet. "Connection" stores the
+// APN in the card's packet data context 1 (and, once stored, in the main
+// window's APN); "Cellular network" scans for networks, registers manually
+// on one of them or returns the card to automatic selection. While a data
+// connection exists the network buttons are disabled.
+#pragma once
+
+#include <wx/propdlg.h>
+
+#include "kite/frame/result.h"
+
+class wxButton;
+class wxListCtrl;
+class wxListEvent;
+class wxTextCtrl;
+
+// Window ids of the settings dialog's controls.
+enum SettingsWindowId {
+    ID_SAVE = 5999,
+    ID_QUERY = 6000,
+    ID_SELECT = 6001,
+    ID_AUTOMATIC = 6002,
+    ID_NETWORK_LIST = 6003,
+};
+
+class DlgSettings : public wxPropertySheetDialog {
+  public:
+    // apn is the main window's APN; the main window outlives the dialog.
+    DlgSettings(wxWindow* parent, wxString& apn);
+    ~DlgSettings() override;
+
+    // Re-reads whether a connection exists, then updates the buttons. The
+    // main window calls it on every connection-state change.
+    void RefreshConnectionState();
+    void UpdateButtons();
+
+    wxString* apn;
+    wxTextCtrl* apnText;
+    wxListCtrl* networkList;
+    wxButton* queryButton;
+    wxButton* selectButton;
+    wxButton* automaticButton;
+    bool connected;
+
+  private:
+    void OnSaveApn(wxCommandEvent& event);
+    void OnQuery(wxCommandEvent& event);
+    void OnSelect(wxCommandEvent& event);
+    void OnAutomatic(wxCommandEvent& event);
+    void OnCloseButton(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnSelectionChanged(wxListEvent& event);
+
+    // The library calls below block the GUI thread (a scan can take
+    // minutes), so the dialog disables itself and repaints first.
+    void EnterBusyState();
+    void LeaveBusyState();
+    int ShowFailure(const char* text, KtResult code);
+    int ShowSuccess(const char* text);
+
+    wxDECLARE_CLASS(DlgSettings);
+    wxDECLARE_EVENT_TABLE();
+};

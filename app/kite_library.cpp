@@ -1,0 +1,95 @@
+// The application's calls into the modem library, forwarded one to one to
+// the Kt... functions.
+#include "app/kite_library.h"
+
+#include <cstring>
+
+#include "kite/kite.h"
+#include "kite/operations/operator_record.h"
+
+int KiteLibrary::IsInitialized() {
+    return KtIsInitialized();
+}
+
+KtResult KiteLibrary::Initialize(KtEventCallback onEvent, KtErrorCallback onError) {
+    return KtInitialize(nullptr, onEvent, onError);
+}
+
+KtResult KiteLibrary::Uninitialize() {
+    return KtUninitialize();
+}
+KtResult KiteLibrary::FreeMemory(void* block) {
+    return KtFreeMemory(block);
+}
+KtResult KiteLibrary::InitDevice(int fullSetup, int waitMs) {
+    return KtInitDevice(fullSetup, waitMs);
+}
+KtResult KiteLibrary::GetDeviceState(int* out) {
+    return KtGetDeviceState(out);
+}
+KtResult KiteLibrary::GetConnectionState(int* out) {
+    return KtGetConnectionState(out);
+}
+KtResult KiteLibrary::GetPacketSwitchedState(int* out) {
+    return KtGetPacketSwitchedState(out);
+}
+
+KtResult KiteLibrary::GetOperatorName(char* buffer, unsigned size, int* technology) {
+    return KtGetOperatorName(buffer, size, technology);
+}
+
+KtResult KiteLibrary::GetEdgeNetworkState(int* out) {
+    return KtGetEdgeNetworkState(out);
+}
+KtResult KiteLibrary::GetHsdpaNetworkState(int* out) {
+    return KtGetHsdpaNetworkState(out);
+}
+KtResult KiteLibrary::GetSignalQuality(int* rssi, int* ber) {
+    return KtGetSignalQuality(rssi, ber);
+}
+
+KtResult KiteLibrary::Connect(const char* apn, const char* user, const char* password) {
+    return KtConnect(apn, user, password);
+}
+
+KtResult KiteLibrary::Disconnect() {
+    return KtDisconnect();
+}
+
+KtResult KiteLibrary::GetPdpContext(int contextId, char* buffer, unsigned size) {
+    return KtGetPdpContext(contextId, buffer, size);
+}
+
+KtResult KiteLibrary::SetPdpContext(int contextId, const char* apn) {
+    return KtSetPdpContext(contextId, apn);
+}
+
+KtResult KiteLibrary::GetPinState(int* out) {
+    return KtGetPinState(out);
+}
+KtResult KiteLibrary::EnterPin(const char* pin) {
+    return KtEnterPin(pin);
+}
+
+KtResult KiteLibrary::ScanNetworks(std::vector<NetworkEntry>* entries) {
+    OperatorRecord* list = nullptr;
+    unsigned count = 0;
+    const KtResult result = KtScanNetworks(&list, &count);
+    if (result < 0) return result;
+    entries->clear();
+    for (unsigned i = 0; i < count; ++i) {
+        const OperatorRecord& record = list[i];
+        NetworkEntry entry;
+        entry.name.assign(record.longName, strnlen(record.longName, sizeof record.longName));
+        entry.operatorCode = record.operatorCode;
+        entry.status = record.status;
+        entry.accessTechnology = record.accessTechnology;
+        entries->push_back(entry);
+    }
+    KtFreeMemory(list);
+    return result;
+}
+
+KtResult KiteLibrary::SelectNetwork(int mode, int operatorCode, int technology) {
+    return KtSelectNetwork(mode, operatorCode, technology);
+}

@@ -1,0 +1,28 @@
+// The program's AppLibrary: every call goes straight to the modem library.
+#pragma once
+
+#include "app/app_library.h"
+
+class KiteLibrary : public AppLibrary {
+  public:
+    int IsInitialized() override;
+    KtResult Initialize(KtEventCallback onEvent, KtErrorCallback onError) override;
+    KtResult Uninitialize() override;
+    KtResult FreeMemory(void* block) override;
+    KtResult InitDevice(int fullSetup, int waitMs) override;
+    KtResult GetDeviceState(int* out) override;
+    KtResult GetConnectionState(int* out) override;
+    KtResult GetPacketSwitchedState(int* out) override;
+    KtResult GetOperatorName(char* buffer, unsigned size, int* technology) override;
+    KtResult GetEdgeNetworkState(int* out) override;
+    KtResult GetHsdpaNetworkState(int* out) override;
+    KtResult GetSignalQuality(int* rssi, int* ber) override;
+    KtResult Connect(const char* apn, const char* user, const char* password) override;
+    KtResult Disconnect() override;
+    KtResult GetPdpContext(int contextId, char* buffer, unsigned size) override;
+    KtResult SetPdpContext(int contextId, const char* apn) override;
+    KtResult GetPinState(int* out) override;
+    KtResult EnterPin(const char* pin) override;
+    KtResult ScanNetworks(std::vector<NetworkEntry>* entries) override;
+    KtResult SelectNetwork(int mode, int operatorCode, int technology) override;
+};

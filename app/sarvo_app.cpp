@@ -1,0 +1,116 @@
+#include "app/sarvo_app.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_device_model.h"
+#include "app/app_events.h"
+#include "app/frame_main.h"
+#include "app/message_box.h"
+#include "app/standby_script.h"
+#include "app/startup_options.h"
+#include "kite/frame/log.h"
+
+std::mutex& FramePostGate() {
+    static std::mutex gate;
+    return gate;
+}
+
+SarvoApp::SarvoApp() : frame(nullptr), mainLoopEnded(false) {}
+
+SarvoApp::~SarvoApp() = default;
+
+SarvoApp* SarvoApp::Get() {
+    return dynamic_cast<SarvoApp*>(wxAppConsole::GetInstance());
+}
+
+FrameMain* SarvoApp::Frame() {
+    std::lock_guard<std::mutex> gate(FramePostGate());
+    return frame;
+}
+
+void SarvoApp::AttachFrame(FrameMain* mainWindow) {
+    std::lock_guard<std::mutex> gate(FramePostGate());
+    frame = mainWindow;
+}
+
+void SarvoApp::ForgetFrame(FrameMain* mainWindow) {
+    std::lock_guard<std::mutex> gate(FramePostGate());
+    if (frame == mainWindow) frame = nullptr;
+}
+
+bool SarvoApp::OnInit() {
+    const wxString programPath = argv[0];
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i].ToStdString());
+    const StartupOptions options = ScanStartupOptions(arguments);
+    if (options.logging) {
+        KtSetLogging(true);
+        // Hides every argument from the window library's own parser. The
+        // count alone is not enough: the parser reads the whole array.
+        argc = 1;
+        wxWCharBuffer name = programPath.wc_str();
+        wchar_t* programOnly[] = {name.data(), nullptr};
+        argv.Init(argc, programOnly);
+    }
+    if (options.printVersion) {
+        std::printf("%s\n", kVersionLine);
+        return false;
+    }
+
+    if (HoldSingleInstanceLock(std::string(programPath.fn_str())) == InstanceLock::AlreadyRunning) {
+        return false;
+    }
+
+    if (!wxApp::OnInit()) return false;
+
+    PatchStandbyScript();
+
+    FrameMain* mainWindow = new FrameMain(kAppCaption);
+    AttachFrame(mainWindow);
+    mainWindow->Show();
+
+    const KtResult result = AppDeviceModel::Initialize();
+    if (result < 0) {
+        ShowMessageBox(wxString("GSM library could not be initialized!\n(Error code: 0x") +
+                           FormatResultCode(result) + ")",
+                       kAppCaption, wxOK | wxICON_ERROR, nullptr);
+        return false;
+    }
+
+    StartPowerSignalForwarding();
+    return true;
+}
+
+int SarvoApp::OnExit() {
+    {
+        std::lock_guard<std::mutex> gate(FramePostGate());
+        mainLoopEnded = true;
+    }
+    StopPowerSignalForwarding();
+    AppDeviceModel::Uninitialize();
+    return 0;
+}
+
+bool SarvoApp::StartPowerSignalForwarding() {
+    return powerSignal.Start([] {
+        wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
+        PostToMainFrame(standby);
+    });
+}
+
+void SarvoApp::StopPowerSignalForwarding() {
+    powerSignal.Stop();
+}
+
+bool SarvoApp::PostToFrame(wxCommandEvent& event) {
+    std::lock_guard<std::mutex> gate(FramePostGate());
+    // Events posted while OnInit still runs are kept: they are handled as
+    // soon as the main loop starts. Only the end of the loop drops them.
+    if (!frame || mainLoopEnded || frame->IsClosing()) return false;
+    wxEvtHandler* handler = frame->GetEventHandler();
+    if (!handler) return false;
+    handler->AddPendingEvent(event);
+    return true;
+}

@@ -1,0 +1,53 @@
+// The application object: options, single-instance guard, standby script,
+// main window, library start, power signal; on exit the library's shutdown.
+// It is also the one way to reach the main window from any thread
+// (PostToFrame).
+#pragma once
+
+#include <wx/app.h>
+
+#include <mutex>
+
+#include "app/power_signal.h"
+
+class FrameMain;
+
+class SarvoApp : public wxApp {
+  public:
+    SarvoApp();
+    ~SarvoApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Queues a copy of the event on the main window, from any thread, when
+    // there is a main window that has not begun to close and the main loop
+    // has not ended; otherwise drops it. Returns whether it was queued.
+    bool PostToFrame(wxCommandEvent& event);
+
+    // The running application, or null when it is not a SarvoApp.
+    static SarvoApp* Get();
+
+    FrameMain* Frame();
+    // Makes the given window the main window (OnInit does this; tests too).
+    void AttachFrame(FrameMain* mainWindow);
+    // The main window's destructor: from now on there is none.
+    void ForgetFrame(FrameMain* mainWindow);
+
+    // Forwarding of SIGPWR to the main window as EVT_STANDBY, one event
+    // per delivery. OnInit starts it last, OnExit stops it first.
+    bool StartPowerSignalForwarding();
+    void StopPowerSignalForwarding();
+
+  private:
+    // The main window; null until OnInit creates it. Guarded by the
+    // posting gate, because the library's thread reads it.
+    FrameMain* frame;
+    bool mainLoopEnded;
+    PowerSignalForwarder powerSignal;
+};
+
+// Held by PostToFrame while it checks and queues, and by the main window
+// while it sets its closing flag or is destroyed, so no event can be queued
+// on a window that is closing or gone.
+std::mutex& FramePostGate();

@@ -1,0 +1,147 @@
+#include "app/standby_script.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/app_log.h"
+#include "kite/frame/platform_root.h"
+
+const char kStandbyFirstLine[] = "#!/bin/sh\n";
+// No sudo: the ACPI script already runs as root, and a missing or
+// password-asking sudo would silently stop the signal. The loop sends
+// nothing when no copy runs and hands kill only the numeric ids ps prints.
+const char kStandbyNotificationLine[] =
+    "for p in $(ps -o pid= -C WayfarerlinkConnect); do kill -s PWR \"$p\"; done\n";
+
+namespace {
+
+constexpr std::size_t kFirstLineLength = sizeof kStandbyFirstLine - 1;
+constexpr std::size_t kNotificationLength = sizeof kStandbyNotificationLine - 1;
+constexpr std::size_t kHeadLength = kFirstLineLength + kNotificationLength;
+constexpr std::size_t kCopyChunk = 256;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool WriteFully(std::FILE* file, const char* data, std::size_t size) {
+    return std::fwrite(data, 1, size, file) == size;
+}
+
+// Copies the script from its current position to its end.
+bool CopyRest(std::FILE* from, std::FILE* to) {
+    char chunk[kCopyChunk];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, kCopyChunk, from);
+        if (n == kCopyChunk || std::feof(from)) {
+            if (n > 0 && !WriteFully(to, chunk, n)) {
+                AppLogPrintf("File write error during copying the file contents (%d)\n", errno);
+                return false;
+            }
+        } else {
+            AppLogPrintf("File read error during copying the file contents (%d)\n", errno);
+            return false;
+        }
+        if (std::feof(from)) return true;
+    }
+}
+
+// The patched copy is written with owner-only rights and opened to others
+// (0755) only once it is complete: root runs it.
+File CreatePatchedCopy(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) close(fd);
+    return File(file);
+}
+
+}  // namespace
+
+StandbyPatch PatchStandbyScript() {
+    const std::string scriptPath = KtRootedPath(SystemPath::StandbyScript);
+    const std::string patchedPath = KtRootedPath(SystemPath::StandbyScriptPatched);
+    const std::string backupPath = KtRootedPath(SystemPath::StandbyScriptBackup);
+
+    std::unique_ptr<char[]> head(new (std::nothrow) char[kHeadLength]);
+    if (!head) {
+        AppLogLine("Not enough memory!");
+        return StandbyPatch::OutOfMemory;
+    }
+
+    File script(std::fopen(scriptPath.c_str(), "rbe"));
+    if (!script) {
+        AppLogLine(
+            "Could not open the standby script, probably incompatible system or insufficient "
+            "rights.");
+        return StandbyPatch::NoScript;
+    }
+    const std::size_t got = std::fread(head.get(), 1, kHeadLength, script.get());
+    if (got < kFirstLineLength) {
+        AppLogPrintf("Standby script is either too short or cannot read it (%d)\n", errno);
+        return StandbyPatch::TooShort;
+    }
+    if (std::memcmp(head.get(), kStandbyFirstLine, kFirstLineLength) != 0) {
+        AppLogLine("First line of the standby script does not match, skipping its patching");
+        return StandbyPatch::ForeignFirstLine;
+    }
+    // A script shorter than both lines cannot hold the notification.
+    if (got == kHeadLength && std::memcmp(head.get() + kFirstLineLength, kStandbyNotificationLine,
+                                          kNotificationLength) == 0) {
+        AppLogLine("Standby script looks properly patched.");
+        return StandbyPatch::AlreadyPatched;
+    }
+
+    AppLogLine("Patching standby script...");
+    File patched = CreatePatchedCopy(patchedPath);
+    if (!patched) {
+        AppLogPrintf("Could not create/open temp patch file, insufficient rights (%d)\n", errno);
+        return StandbyPatch::CannotCreateTemp;
+    }
+    if (!WriteFully(patched.get(), kStandbyFirstLine, kFirstLineLength) ||
+        !WriteFully(patched.get(), kStandbyNotificationLine, kNotificationLength)) {
+        AppLogLine("Could not write the first two lines to the temp patch file!");
+        return StandbyPatch::CannotWriteHead;
+    }
+    if (std::fseek(script.get(), static_cast<long>(kFirstLineLength), SEEK_SET) != 0) {
+        AppLogPrintf("Could not set file position for the standby script (%d)\n", errno);
+        return StandbyPatch::CannotSeek;
+    }
+    if (!CopyRest(script.get(), patched.get())) {
+        AppLogPrintf("Could not copy standby script contents to the temp patch file (%d)\n", errno);
+        return StandbyPatch::CannotCopy;
+    }
+    script.reset();
+    // Buffered bytes reach the disk only here; a copy that cannot be
+    // completed must not replace the script.
+    if (std::fclose(patched.release()) != 0) {
+        AppLogPrintf("Could not copy standby script contents to the temp patch file (%d)\n", errno);
+        return StandbyPatch::CannotCopy;
+    }
+    head.reset();
+
+    unlink(backupPath.c_str());  // whether there was one does not matter
+    if (chmod(patchedPath.c_str(), 0755) != 0) {
+        AppLogPrintf("Could not set permissions of the patched standby script (%d)\n", errno);
+        return StandbyPatch::CannotSetMode;
+    }
+    if (rename(scriptPath.c_str(), backupPath.c_str()) != 0) {
+        AppLogPrintf("Could not rename standby script (%d)\n", errno);
+        return StandbyPatch::CannotRenameScript;
+    }
+    if (rename(patchedPath.c_str(), scriptPath.c_str()) != 0) {
+        AppLogPrintf("Could not rename patched standby script (%d)\n", errno);
+        return StandbyPatch::CannotRenamePatched;
+    }
+    AppLogLine("Patching the standby script was successful!");
+    return StandbyPatch::Patched;
+}

@@ -1,0 +1,33 @@
+// Makes the system's standby script tell the program before the machine
+// suspends: when the notification line is missing right after the script's
+// "#!/bin/sh" line, the script is rewritten with the line inserted there and
+// the old script kept as a backup. Runs once per start; every failure only
+// ends the patching (with its log line) and never the start-up.
+#pragma once
+
+#include <cstddef>
+
+// The script's required first line.
+extern const char kStandbyFirstLine[];
+// The line inserted after it. It signals every process whose command name
+// is the program's with SIGPWR, once per process id that ps lists.
+extern const char kStandbyNotificationLine[];
+
+enum class StandbyPatch {
+    Patched,
+    AlreadyPatched,
+    OutOfMemory,
+    NoScript,
+    TooShort,
+    ForeignFirstLine,
+    CannotCreateTemp,
+    CannotWriteHead,
+    CannotSeek,
+    CannotCopy,
+    CannotSetMode,
+    CannotRenameScript,
+    CannotRenamePatched,
+};
+
+// Works on the paths of kite/frame/platform_root.h (KITE_ROOT applies).
+StandbyPatch PatchStandbyScript();

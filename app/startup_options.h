@@ -1,0 +1,28 @@
+// The program's two options and its single-instance guard.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern const char kVersionLine[];
+
+// What the arguments after the program name ask for. They are walked first
+// to last and compared whole: "-log" turns logging on and hides every
+// argument from the window library's own parser; "-h" asks for the version
+// line and ends the walk, so options after it are not seen. Anything else
+// is left to the window library.
+struct StartupOptions {
+    bool printVersion = false;
+    bool logging = false;
+};
+StartupOptions ScanStartupOptions(const std::vector<std::string>& arguments);
+
+// Single-instance guard: opens the program's own file by the path it was
+// started with and takes an exclusive, non-blocking flock on it. The
+// descriptor stays open (and the lock held) until the process ends.
+enum class InstanceLock {
+    Held,            // this copy is the only one
+    AlreadyRunning,  // another copy holds the lock
+    NotChecked,      // the file could not be opened (a bare name from PATH)
+};
+InstanceLock HoldSingleInstanceLock(const std::string& programPath);

@@ -1,0 +1,186 @@
+#include "tests/app/app_test_support.h"
+
+#include <wx/app.h>
+#include <wx/window.h>
+
+#include <cstring>
+
+#include "app/app_device_model.h"
+#include "app/app_events.h"
+#include "app/frame_main.h"
+#include "app/message_box.h"
+#include "app/sarvo_app.h"
+
+using testing::_;
+using testing::Invoke;
+using testing::Return;
+
+FakeLibrary::FakeLibrary() {
+    ON_CALL(*this, IsInitialized()).WillByDefault(Return(0));
+    ON_CALL(*this, GetDeviceState(_)).WillByDefault(Invoke([this](int* out) {
+        *out = device.deviceState;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetConnectionState(_)).WillByDefault(Invoke([this](int* out) {
+        *out = device.connectionState;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetPacketSwitchedState(_)).WillByDefault(Invoke([this](int* out) {
+        *out = device.packetSwitchedState;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetOperatorName(_, _, _))
+        .WillByDefault(Invoke([this](char* buffer, unsigned size, int* technology) {
+            std::strncpy(buffer, device.operatorName.c_str(), size - 1);
+            buffer[size - 1] = '\0';
+            *technology = device.technology;
+            return KtSuccess;
+        }));
+    ON_CALL(*this, GetEdgeNetworkState(_)).WillByDefault(Invoke([this](int* out) {
+        *out = device.edgeState;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetHsdpaNetworkState(_)).WillByDefault(Invoke([this](int* out) {
+        *out = device.hsdpaState;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetSignalQuality(_, _)).WillByDefault(Invoke([this](int* out, int*) {
+        *out = device.signalQuality;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetPdpContext(_, _, _))
+        .WillByDefault(Invoke([this](int, char* buffer, unsigned size) {
+            std::strncpy(buffer, storedApn.c_str(), size - 1);
+            return KtSuccess;
+        }));
+    ON_CALL(*this, GetPinState(_)).WillByDefault(Invoke([this](int* out) {
+        *out = pinState;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, ScanNetworks(_)).WillByDefault(Invoke([this](std::vector<NetworkEntry>* out) {
+        *out = networks;
+        return KtSuccess;
+    }));
+}
+
+AppEventRecorder::AppEventRecorder() {
+    wxEvtHandler::AddFilter(this);
+}
+
+AppEventRecorder::~AppEventRecorder() {
+    wxEvtHandler::RemoveFilter(this);
+}
+
+int AppEventRecorder::FilterEvent(wxEvent& event) {
+    static const wxEventType kAppTypes[] = {
+        EVT_DEVICE_STATE_CHANGED,
+        EVT_CONNECTION_STATE_CHANGED,
+        EVT_REGISTRATION_CHANGED,
+        EVT_SIGNAL_QUALITY_CHANGED,
+        EVT_NETWORK_STATUS_CHANGED,
+        EVT_QUERY_APN,
+        EVT_CHECK_PIN,
+        EVT_DEVICE_INIT_FAILED,
+        EVT_CONNECTION_ERROR,
+        EVT_SETTINGS_CLOSED,
+        EVT_PIN_DIALOG_CLOSED,
+        EVT_STANDBY,
+        EVT_PIN_TEXT_CHANGED,
+        wxEVT_CLOSE_WINDOW,
+    };
+    for (wxEventType type : kAppTypes) {
+        if (event.GetEventType() != type) continue;
+        long extra = 0;
+        if (auto* command = dynamic_cast<wxCommandEvent*>(&event)) extra = command->GetExtraLong();
+        seen.push_back({type, extra, event.GetEventObject()});
+        break;
+    }
+    return Event_Skip;
+}
+
+std::vector<wxEventType> AppEventRecorder::Types() const {
+    std::vector<wxEventType> types;
+    for (const Seen& s : seen) types.push_back(s.type);
+    return types;
+}
+
+void AppTest::SetUp() {
+    if (NeedsDisplay() && !GuiAvailable()) GTEST_SKIP() << GuiUnavailableReason();
+    AppDeviceModel::Reset();
+    SetAppLibrary(&library);
+    SetMessageBoxResponder(
+        [this](const wxString& text, const wxString& caption, long style, wxWindow* parent) {
+            boxes.push_back({text, caption, style, parent});
+            if (answers.empty()) return static_cast<int>(wxOK);
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    app = SarvoApp::Get();
+}
+
+void AppTest::TearDown() {
+    if (app) {
+        if (FrameMain* open = app->Frame()) {
+            open->Destroy();
+            Pump();
+        }
+        app->AttachFrame(nullptr);
+    }
+    SetMessageBoxResponder({});
+    SetAppLibrary(nullptr);
+    AppDeviceModel::Reset();
+}
+
+FrameMain* AppTest::OpenMainWindow() {
+    frame = new FrameMain("Wayfarerlink Connect");
+    app->AttachFrame(frame);
+    frame->Show();
+    Pump();
+    return frame;
+}
+
+void AppTest::Pump() {
+    if (!wxTheApp) return;
+    for (int round = 0; round < 4; ++round) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxYield();
+    }
+}
+
+void AppTest::Notify(int kind) {
+    AppDeviceModel::OnLibraryEvent(kind, nullptr);
+    Pump();
+}
+
+void AppTest::SetDeviceState(int state) {
+    library.device.deviceState = state;
+    Notify(EventDeviceState);
+}
+
+void AppTest::SetRegistration(int state, const std::string& operatorName, int technology) {
+    library.device.packetSwitchedState = state;
+    library.device.operatorName = operatorName;
+    library.device.technology = technology;
+    Notify(EventPacketSwitchedState);
+}
+
+void AppTest::SetConnectionState(int state) {
+    library.device.connectionState = state;
+    Notify(EventConnectionState);
+}
+
+void AppTest::SetSignalQuality(int value) {
+    library.device.signalQuality = value;
+    Notify(EventSignalQuality);
+}
+
+void AppTest::MakeReady() {
+    SetDeviceState(2);
+    SetRegistration(1, "Testnet", 1);
+}
+
+wxString BoxText(const char* text, KtResult code) {
+    return wxString(text) + "\n(Error=0x" + FormatResultCode(code) + ")";
+}

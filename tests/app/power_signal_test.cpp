@@ -1,0 +1,112 @@
+// SIGPWR out of its handler: one receiver call, and one EVT_STANDBY, per
+// delivery.
+#include "app/power_signal.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/app_events.h"
+#include "app/frame_main.h"
+#include "app/sarvo_app.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+using testing::Return;
+
+bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(PowerSignalForwarder, EachDeliveryReachesTheReceiverOnce) {
+    std::atomic<int> calls{0};
+    std::atomic<bool> onOtherThread{false};
+    const std::thread::id signalled = std::this_thread::get_id();
+    PowerSignalForwarder forwarder;
+    ASSERT_TRUE(forwarder.Start([&] {
+        onOtherThread = std::this_thread::get_id() != signalled;
+        ++calls;
+    }));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(raise(SIGPWR), 0);
+        // Standard signals merge while pending; wait for each one to land.
+        ASSERT_TRUE(WaitFor([&] { return calls == i + 1; }));
+    }
+    forwarder.Stop();
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(onOtherThread);
+}
+
+TEST(PowerSignalForwarder, AfterStopTheSignalIsIgnored) {
+    std::atomic<int> calls{0};
+    PowerSignalForwarder forwarder;
+    ASSERT_TRUE(forwarder.Start([&] { ++calls; }));
+    EXPECT_FALSE(forwarder.Start([] {}));  // one at a time
+    forwarder.Stop();
+    ASSERT_EQ(raise(SIGPWR), 0);  // would end the process if not ignored
+    EXPECT_EQ(calls, 0);
+    // And it can be started again.
+    ASSERT_TRUE(forwarder.Start([&] { ++calls; }));
+    ASSERT_EQ(raise(SIGPWR), 0);
+    EXPECT_TRUE(WaitFor([&] { return calls == 1; }));
+}
+
+TEST(PowerSignalForwarder, SignalFromAnotherThreadIsForwarded) {
+    std::atomic<int> calls{0};
+    PowerSignalForwarder forwarder;
+    ASSERT_TRUE(forwarder.Start([&] { ++calls; }));
+    std::thread([] { kill(getpid(), SIGPWR); }).join();
+    EXPECT_TRUE(WaitFor([&] { return calls == 1; }));
+}
+
+class PowerSignalTest : public AppTest {
+  protected:
+    void TearDown() override {
+        if (app) app->StopPowerSignalForwarding();
+        AppTest::TearDown();
+    }
+};
+
+TEST_F(PowerSignalTest, SignalWhileConnectedEndsTheConnectionWithoutABox) {
+    OpenMainWindow();
+    MakeReady();
+    SetConnectionState(2);
+    ASSERT_TRUE(app->StartPowerSignalForwarding());
+    AppEventRecorder recorder;
+    EXPECT_CALL(library, Disconnect()).Times(2).WillRepeatedly(Return(KtSuccess));
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_EQ(raise(SIGPWR), 0);
+        ASSERT_TRUE(WaitFor([&] {
+            Pump();
+            return static_cast<int>(recorder.seen.size()) == i;
+        }));
+    }
+    Pump();
+    EXPECT_EQ(recorder.Types(), (std::vector<wxEventType>{EVT_STANDBY, EVT_STANDBY}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PowerSignalTest, SignalWhileDisconnectedDoesNothing) {
+    OpenMainWindow();
+    MakeReady();
+    ASSERT_TRUE(app->StartPowerSignalForwarding());
+    AppEventRecorder recorder;
+    EXPECT_CALL(library, Disconnect()).Times(0);
+    ASSERT_EQ(raise(SIGPWR), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        Pump();
+        return !recorder.seen.empty();
+    }));
+    EXPECT_EQ(recorder.Types(), std::vector<wxEventType>{EVT_STANDBY});
+}
+
+}  // namespace

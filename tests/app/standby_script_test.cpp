@@ -1,0 +1,279 @@
+// The standby-script patch in a private root (KITE_ROOT), one case per
+// situation a real system can present.
+#include "app/standby_script.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_log.h"
+#include "kite/frame/log.h"
+
+namespace {
+
+const std::string kHead = std::string(kStandbyFirstLine) + kStandbyNotificationLine;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    chmod(path.c_str(), mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+class StandbyScriptTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/standby_root_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        // Readable by an unprivileged user too (the no-write-access case).
+        chmod(root.c_str(), 0755);
+        mkdir((root + "/etc").c_str(), 0755);
+        mkdir((root + "/etc/acpi").c_str(), 0755);
+        script = root + "/etc/acpi/suspend2ram.sh";
+        patched = root + "/etc/acpi/suspend2ram_vyn.sh";
+        backup = root + "/etc/acpi/suspend2ram_vyn.bak";
+        setenv("KITE_ROOT", root.c_str(), 1);
+        KtSetLogging(true);
+        SetAppLogSink([this](const std::string& text) { log.push_back(text); });
+    }
+
+    void TearDown() override {
+        SetAppLogSink({});
+        KtSetLogging(false);
+        unsetenv("KITE_ROOT");
+        const std::string command = "rm -rf '" + root + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Only the files the patch may touch, so a case can say "nothing else".
+    std::vector<std::string> AcpiFiles() const {
+        std::vector<std::string> present;
+        for (const std::string& path : {script, patched, backup}) {
+            if (Exists(path)) present.push_back(path.substr(root.size()));
+        }
+        return present;
+    }
+
+    std::string root, script, patched, backup;
+    std::vector<std::string> log;
+};
+
+TEST_F(StandbyScriptTest, NotificationLineSignalsTheProgramWithoutSudo) {
+    EXPECT_EQ(std::string(kStandbyFirstLine), "#!/bin/sh\n");
+    const std::string line = kStandbyNotificationLine;
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ(line.find('\n'), line.size() - 1);  // exactly one line
+    EXPECT_NE(line.find("-C WayfarerlinkConnect"), std::string::npos);
+    EXPECT_NE(line.find("PWR"), std::string::npos);
+    EXPECT_EQ(line.find("sudo"), std::string::npos);
+}
+
+TEST_F(StandbyScriptTest, NoScriptCreatesNothing) {
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::NoScript);
+    EXPECT_TRUE(AcpiFiles().empty());
+    EXPECT_EQ(log, std::vector<std::string>{
+                       "Could not open the standby script, probably incompatible system or "
+                       "insufficient rights.\n"});
+}
+
+TEST_F(StandbyScriptTest, ForeignFirstLineIsLeftAlone) {
+    for (const std::string content :
+         {"#!/bin/bash\nsync\n", "# suspend to RAM\n#!/bin/sh\n", "\n#!/bin/sh\necho hi\n",
+          "#!/bin/sh -e\nsync\n", "#!/bin/shell\n"}) {
+        log.clear();
+        WriteFile(script, content);
+        EXPECT_EQ(PatchStandbyScript(), StandbyPatch::ForeignFirstLine) << content;
+        EXPECT_EQ(ReadFile(script), content);
+        EXPECT_EQ(AcpiFiles(), std::vector<std::string>{"/etc/acpi/suspend2ram.sh"});
+        EXPECT_EQ(log, std::vector<std::string>{"First line of the standby script does not "
+                                                "match, skipping its patching\n"});
+    }
+}
+
+TEST_F(StandbyScriptTest, ScriptShorterThanTheFirstLineIsReported) {
+    WriteFile(script, "#!/bin/sh");
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::TooShort);
+    EXPECT_EQ(ReadFile(script), "#!/bin/sh");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Standby script is either too short or cannot read it (", 0), 0u);
+    EXPECT_EQ(log[0].back(), '\n');
+}
+
+TEST_F(StandbyScriptTest, FirstLineOnlyBecomesExactlyTheTwoLines) {
+    WriteFile(script, kStandbyFirstLine, 0700);
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
+    EXPECT_EQ(ReadFile(script), kHead);
+    EXPECT_EQ(ModeOf(script), 0755u);
+    EXPECT_EQ(ReadFile(backup), kStandbyFirstLine);
+    EXPECT_FALSE(Exists(patched));
+    EXPECT_EQ(log, (std::vector<std::string>{"Patching standby script...\n",
+                                             "Patching the standby script was successful!\n"}));
+}
+
+TEST_F(StandbyScriptTest, RestOfTheScriptFollowsTheNotificationLine) {
+    // 40 bytes, and scripts that end exactly on and across the copy chunks.
+    for (const std::size_t restLength : {30u, 256u, 257u, 1000u}) {
+        std::string rest;
+        for (std::size_t i = 0; i < restLength; ++i) rest += static_cast<char>('a' + i % 26);
+        rest.back() = '\n';
+        const std::string original = kStandbyFirstLine + rest;
+        WriteFile(script, original);
+        EXPECT_EQ(PatchStandbyScript(), StandbyPatch::Patched) << restLength;
+        EXPECT_EQ(ReadFile(script), kHead + rest) << restLength;
+        EXPECT_EQ(ReadFile(backup), original) << restLength;
+    }
+}
+
+TEST_F(StandbyScriptTest, SecondStartFindsTheLineAndKeepsTheFirstBackup) {
+    const std::string original = "#!/bin/sh\n/usr/sbin/pm-suspend\n";
+    WriteFile(script, original);
+    ASSERT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
+    const std::string patchedOnce = ReadFile(script);
+    log.clear();
+
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::AlreadyPatched);
+    EXPECT_EQ(ReadFile(script), patchedOnce);
+    EXPECT_EQ(ReadFile(backup), original);
+    EXPECT_EQ(log, std::vector<std::string>{"Standby script looks properly patched.\n"});
+}
+
+TEST_F(StandbyScriptTest, LineElsewhereInTheScriptStillGetsInsertedSecond) {
+    const std::string original =
+        std::string(kStandbyFirstLine) + "sync\n" + kStandbyNotificationLine;
+    WriteFile(script, original);
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
+    EXPECT_EQ(ReadFile(script), kHead + original.substr(10));
+}
+
+TEST_F(StandbyScriptTest, LeftoverTempFileFromAnEarlierFailureIsReplaced) {
+    WriteFile(patched, "garbage from an interrupted run that is longer than the script\n");
+    WriteFile(script, "#!/bin/sh\nsync\n");
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
+    EXPECT_EQ(ReadFile(script), kHead + "sync\n");
+    EXPECT_FALSE(Exists(patched));
+}
+
+TEST_F(StandbyScriptTest, FailedRenameLeavesTheScriptInPlace) {
+    const std::string original = "#!/bin/sh\nsync\n";
+    WriteFile(script, original);
+    // A non-empty directory where the backup goes: it cannot be deleted
+    // nor replaced.
+    mkdir(backup.c_str(), 0755);
+    WriteFile(backup + "/keep", "x");
+
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::CannotRenameScript);
+    EXPECT_EQ(ReadFile(script), original);
+    EXPECT_EQ(ReadFile(patched), kHead + "sync\n");  // stays for the next start
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].rfind("Could not rename standby script (", 0), 0u);
+}
+
+TEST_F(StandbyScriptTest, NoWriteAccessLeavesTheScriptUntouched) {
+    const std::string original = "#!/bin/sh\nsync\n";
+    WriteFile(script, original);
+    chmod((root + "/etc/acpi").c_str(), 0555);
+
+    // Root writes anywhere; an ordinary user is what this case is about, so
+    // as root the patch runs in a child that has dropped to "nobody".
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        SetAppLogSink([&](const std::string& text) {
+            if (write(pipeFds[1], text.data(), text.size()) < 0) _exit(3);
+        });
+        _exit(PatchStandbyScript() == StandbyPatch::CannotCreateTemp ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string childLog;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) childLog.append(buffer, n);
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod((root + "/etc/acpi").c_str(), 0755);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << childLog;
+    EXPECT_EQ(childLog,
+              "Patching standby script...\n"
+              "Could not create/open temp patch file, insufficient rights (" +
+                  std::to_string(EACCES) + ")\n");
+    EXPECT_EQ(ReadFile(script), original);
+    EXPECT_EQ(AcpiFiles(), std::vector<std::string>{"/etc/acpi/suspend2ram.sh"});
+}
+
+TEST_F(StandbyScriptTest, NothingIsLoggedWithoutTheLogOption) {
+    KtSetLogging(false);
+    WriteFile(script, "#!/bin/sh\nsync\n");
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(StandbyScriptTest, PatchedScriptSignalsTheProgramAndRunsTheRest) {
+    // A stand-in for the program: the default action of SIGPWR ends it.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        signal(SIGPWR, SIG_DFL);
+        if (write(ready[1], "r", 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    // A ps that answers for this program only, so no other process on the
+    // machine is touched, and records how it was asked.
+    const std::string bin = root + "/bin";
+    mkdir(bin.c_str(), 0755);
+    WriteFile(bin + "/ps",
+              "#!/bin/sh\necho \"$@\" > '" + root + "/ps-arguments'\necho ' " +
+                  std::to_string(program) + "'\n",
+              0755);
+    WriteFile(script, "#!/bin/sh\necho rest > '" + root + "/rest-ran'\n");
+    ASSERT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
+
+    const std::string command = "PATH='" + bin + "':\"$PATH\" /bin/sh '" + script + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPWR);
+    EXPECT_EQ(ReadFile(root + "/ps-arguments"), "-o pid= -C WayfarerlinkConnect\n");
+    EXPECT_EQ(ReadFile(root + "/rest-ran"), "rest\n");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "app/startup_options.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(StartupOptions, WalkedInOrderAndComparedWhole) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool printVersion, logging;
+    } cases[] = {
+        {{}, false, false},
+        {{"-log"}, false, true},
+        {{"-h"}, true, false},
+        {{"-log", "-h"}, true, true},   // logging on, then the version line
+        {{"-h", "-log"}, true, false},  // the walk ends at -h
+        {{"--log", "-logging", "-H", "-help", "log"}, false, false},
+        {{"--unknown", "-log"}, false, true},
+        {{"-log", "-log"}, false, true},
+    };
+    for (const auto& c : cases) {
+        const StartupOptions options = ScanStartupOptions(c.arguments);
+        EXPECT_EQ(options.printVersion, c.printVersion) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.logging, c.logging) << testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(StartupOptions, VersionLine) {
+    EXPECT_STREQ(kVersionLine, "Wayfarerlink Connect 1.0.3.31");
+}
+
+TEST(SingleInstance, SecondLockOnTheSameFileIsRefused) {
+    char path[] = "/tmp/app_instance_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    // flock belongs to the open file, so two opens in one process compete
+    // exactly like two copies of the program.
+    EXPECT_EQ(HoldSingleInstanceLock(path), InstanceLock::Held);
+    EXPECT_EQ(HoldSingleInstanceLock(path), InstanceLock::AlreadyRunning);
+    unlink(path);
+}
+
+TEST(SingleInstance, UnopenablePathSkipsTheGuard) {
+    EXPECT_EQ(HoldSingleInstanceLock("WayfarerlinkConnect-not-in-this-directory"),
+              InstanceLock::NotChecked);
+}
+
+}  // namespace
