@@ -31,13 +31,13 @@ std::set<std::string> Completions(const std::string& line) {
 
 TEST(KitectlCompletion, OffersEveryCommandAndSubcommand) {
     std::set<std::string> groups;
-    for (const CommandSpec& spec : AllCommands()) groups.insert(spec.words.front());
+    for (const CommandEntry& entry : AllCommands()) groups.insert(entry.words.front());
     EXPECT_EQ(Completions("kitectl"), groups);
     for (const std::string& group : groups) {
         std::set<std::string> subcommands;
-        for (const CommandSpec& spec : AllCommands()) {
-            if (spec.words.front() == group && spec.words.size() > 1) {
-                subcommands.insert(spec.words[1]);
+        for (const CommandEntry& entry : AllCommands()) {
+            if (entry.words.front() == group && entry.words.size() > 1) {
+                subcommands.insert(entry.words[1]);
             }
         }
         if (subcommands.empty()) continue;

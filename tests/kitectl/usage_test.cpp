@@ -19,8 +19,8 @@ class KitectlUsage : public KitectlTest {};
 TEST_F(KitectlUsage, HelpListsEveryCommandAndTheExitStatuses) {
     const KitectlResult result = Run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const CommandSpec& spec : AllCommands()) {
-        EXPECT_TRUE(Contains(result.out, "  " + spec.Name())) << spec.Name();
+    for (const CommandEntry& entry : AllCommands()) {
+        EXPECT_TRUE(Contains(result.out, "  " + entry.Name())) << entry.Name();
     }
     for (const char* status :
          {"  0  success", "  2  usage", "  3  no card", "  4  busy", "  5  refused"}) {

@@ -80,7 +80,7 @@ KITECTL_COMMAND(RunClientValue) {
 }
 
 KITECTL_COMMAND(RunCardCommand) {
-    const std::string& which = spec.words[1];
+    const std::string& which = entry.words[1];
     if (which == "osrls") {
         int value = 0;
         const KtResult code = KtQueryOsrls(&value);
@@ -91,7 +91,7 @@ KITECTL_COMMAND(RunCardCommand) {
     const KtResult code = which == "ospds"   ? KtExecuteOspds()
                           : which == "osudl" ? KtExecuteOsudl()
                                              : KtEnableExtendedErrorReporting();
-    if (code < 0) return context.out.Fail(spec.Name() + " failed", code);
+    if (code < 0) return context.out.Fail(entry.Name() + " failed", code);
     return ReportDone(context, "Done.");
 }
 

@@ -91,9 +91,9 @@ KITECTL_COMMAND(RunConnect) {
     const std::string user = args.Get("--user");
     std::string password;
     int status = ExitOk;
-    if (!RequireSecret(context, spec, args, 0, &password, &status)) return status;
+    if (!RequireSecret(context, entry, args, 0, &password, &status)) return status;
     if (!ValidField(password)) {
-        return context.out.Usage(spec.Name() +
+        return context.out.Usage(entry.Name() +
                                  ": the password may not hold quotes or control characters");
     }
     std::string shownApn = apn;

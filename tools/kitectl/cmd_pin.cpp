@@ -70,9 +70,9 @@ bool ValidPin(const std::string& pin) {
     return GSM::IsValidPin(pin.c_str());
 }
 
-int BadSecret(Context& context, const CommandSpec& spec, const char* what) {
+int BadSecret(Context& context, const CommandEntry& entry, const char* what) {
     return context.out.Usage(
-        spec.Name() + ": the " + std::string(what) +
+        entry.Name() + ": the " + std::string(what) +
         (std::string(what) == "PUK" ? " must be 8 digits" : " must be 4 to 8 digits"));
 }
 
@@ -152,8 +152,8 @@ KITECTL_COMMAND(RunPinEnter) {
     int status = ExitOk;
     if (!MaySend(context, args, Counter::Pin, &status)) return status;
     std::string pin;
-    if (!RequireSecret(context, spec, args, 0, &pin, &status)) return status;
-    if (!ValidPin(pin)) return BadSecret(context, spec, "PIN");
+    if (!RequireSecret(context, entry, args, 0, &pin, &status)) return status;
+    if (!ValidPin(pin)) return BadSecret(context, entry, "PIN");
     code = KtEnterPin(pin.c_str());
     if (code < 0) {
         const int failed = context.out.Fail("the PIN was not accepted", code);
@@ -175,10 +175,10 @@ KITECTL_COMMAND(RunPinPuk) {
     int status = ExitOk;
     if (!MaySend(context, args, Counter::Puk, &status)) return status;
     std::string puk, pin;
-    if (!RequireSecret(context, spec, args, 0, &puk, &status)) return status;
-    if (!GSM::IsValidPuk(puk.c_str())) return BadSecret(context, spec, "PUK");
-    if (!RequireSecret(context, spec, args, 1, &pin, &status)) return status;
-    if (!ValidPin(pin)) return BadSecret(context, spec, "new PIN");
+    if (!RequireSecret(context, entry, args, 0, &puk, &status)) return status;
+    if (!GSM::IsValidPuk(puk.c_str())) return BadSecret(context, entry, "PUK");
+    if (!RequireSecret(context, entry, args, 1, &pin, &status)) return status;
+    if (!ValidPin(pin)) return BadSecret(context, entry, "new PIN");
     code = KtEnterPuk(puk.c_str(), pin.c_str());
     if (code < 0) {
         const int failed = context.out.Fail("the PUK was not accepted", code);
@@ -192,10 +192,10 @@ KITECTL_COMMAND(RunPinChange) {
     int status = ExitOk;
     if (!MaySend(context, args, Counter::Pin, &status)) return status;
     std::string oldPin, newPin;
-    if (!RequireSecret(context, spec, args, 0, &oldPin, &status)) return status;
-    if (!ValidPin(oldPin)) return BadSecret(context, spec, "current PIN");
-    if (!RequireSecret(context, spec, args, 1, &newPin, &status)) return status;
-    if (!ValidPin(newPin)) return BadSecret(context, spec, "new PIN");
+    if (!RequireSecret(context, entry, args, 0, &oldPin, &status)) return status;
+    if (!ValidPin(oldPin)) return BadSecret(context, entry, "current PIN");
+    if (!RequireSecret(context, entry, args, 1, &newPin, &status)) return status;
+    if (!ValidPin(newPin)) return BadSecret(context, entry, "new PIN");
     const KtResult code = KtChangePin(oldPin.c_str(), newPin.c_str());
     if (code < 0) {
         const int failed = context.out.Fail("changing the PIN failed", code);
@@ -210,8 +210,8 @@ KITECTL_COMMAND(RunPinLock) {
     int status = ExitOk;
     if (!MaySend(context, args, Counter::Pin, &status)) return status;
     std::string pin;
-    if (!RequireSecret(context, spec, args, 0, &pin, &status)) return status;
-    if (!ValidPin(pin)) return BadSecret(context, spec, "PIN");
+    if (!RequireSecret(context, entry, args, 0, &pin, &status)) return status;
+    if (!ValidPin(pin)) return BadSecret(context, entry, "PIN");
     const KtResult code = KtSetPinLock(choice == "on" ? 1 : 0, pin.c_str());
     if (code < 0) {
         const int failed = context.out.Fail("changing the PIN lock failed", code);

@@ -139,7 +139,7 @@ KITECTL_COMMAND(RunRadioState) {
 }
 
 KITECTL_COMMAND(RunRadioSwitch) {
-    const bool on = spec.words[1] == "on";
+    const bool on = entry.words[1] == "on";
     const bool air = args.Has("--air");
     // The library waits until the registration has followed the change (up
     // to 30 s).

@@ -185,12 +185,12 @@ KITECTL_COMMAND(RunSmsRead) {
 
 // send and write: one record, two functions.
 KITECTL_COMMAND(RunSmsSend) {
-    const bool store = spec.words[1] == "write";
+    const bool store = entry.words[1] == "write";
     const std::string& number = args.positionals[0];
     const std::string text = args.positionals.size() > 1 ? args.positionals[1] : "";
     // A text from standard input is only seen now.
     if (text.size() > kMaxText) {
-        return context.out.Usage(spec.Name() + ": the text has " + std::to_string(text.size()) +
+        return context.out.Usage(entry.Name() + ": the text has " + std::to_string(text.size()) +
                                  " characters; a message holds at most 160");
     }
     const std::string smsc = args.Get("--smsc");

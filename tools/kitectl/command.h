@@ -40,8 +40,8 @@ struct Context {
     SessionHost* host = nullptr;
 };
 
-struct CommandSpec;
-using CommandFunction = int (*)(Context&, const CommandSpec&, ParsedArgs&);
+struct CommandEntry;
+using CommandFunction = int (*)(Context&, const CommandEntry&, ParsedArgs&);
 // Judges the arguments before any card is asked anything; on failure writes
 // what is wrong (without the command's name).
 using CommandCheck = bool (*)(const ParsedArgs&, std::string* error);
@@ -51,7 +51,7 @@ enum class CommandKind {
     Holding,  // keeps the card until interrupted (monitor, connect, a call)
 };
 
-struct CommandSpec {
+struct CommandEntry {
     std::vector<std::string> words;  // {"pin", "enter"}
     const char* arguments;           // "[PIN] [--force]" for the help
     const char* summary;

@@ -13,7 +13,7 @@ constexpr CommandKind kHolding = CommandKind::Holding;
 
 const std::vector<std::string> kSmsOptions = {"--smsc", "--class", "--coding", "--validity"};
 
-std::vector<CommandSpec> ListCommands() {
+std::vector<CommandEntry> ListCommands() {
     const SecretSlot pin0{0, nullptr, "PIN", false, nullptr};
     const SecretSlot puk0{0, nullptr, "PUK", false, nullptr};
     const SecretSlot current0{0, nullptr, "current PIN", false, nullptr};
@@ -142,12 +142,12 @@ std::vector<CommandSpec> ListCommands() {
     // clang-format on
 }
 
-std::vector<CommandSpec> BuildCommands() {
-    std::vector<CommandSpec> commands = ListCommands();
-    for (CommandSpec& spec : commands) {
-        if (spec.words == std::vector<std::string>{"sms", "send"} ||
-            spec.words == std::vector<std::string>{"sms", "write"}) {
-            spec.textFromStdin = 1;
+std::vector<CommandEntry> BuildCommands() {
+    std::vector<CommandEntry> commands = ListCommands();
+    for (CommandEntry& entry : commands) {
+        if (entry.words == std::vector<std::string>{"sms", "send"} ||
+            entry.words == std::vector<std::string>{"sms", "write"}) {
+            entry.textFromStdin = 1;
         }
     }
     return commands;
@@ -158,22 +158,22 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 }
 
 bool IsGroup(const std::string& word) {
-    for (const CommandSpec& spec : AllCommands()) {
-        if (spec.words.front() == word) return true;
+    for (const CommandEntry& entry : AllCommands()) {
+        if (entry.words.front() == word) return true;
     }
     return false;
 }
 
-const CommandSpec* FindCommand(const std::vector<std::string>& words, size_t* used) {
+const CommandEntry* FindCommand(const std::vector<std::string>& words, size_t* used) {
     for (size_t count = 2; count >= 1; --count) {
         if (words.size() < count) continue;
-        for (const CommandSpec& spec : AllCommands()) {
-            if (spec.words.size() != count) continue;
+        for (const CommandEntry& entry : AllCommands()) {
+            if (entry.words.size() != count) continue;
             bool match = true;
-            for (size_t i = 0; i < count; ++i) match = match && spec.words[i] == words[i];
+            for (size_t i = 0; i < count; ++i) match = match && entry.words[i] == words[i];
             if (match) {
                 *used = count;
-                return &spec;
+                return &entry;
             }
         }
     }
@@ -181,8 +181,8 @@ const CommandSpec* FindCommand(const std::vector<std::string>& words, size_t* us
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
-    for (const std::string& entry : list) {
-        if (entry == item) return true;
+    for (const std::string& listed : list) {
+        if (listed == item) return true;
     }
     return false;
 }
@@ -228,7 +228,7 @@ bool TakeGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* glob
     return true;
 }
 
-bool ParseCommandArguments(const CommandSpec& spec, const std::vector<std::string>& tokens,
+bool ParseCommandArguments(const CommandEntry& entry, const std::vector<std::string>& tokens,
                            ParsedArgs* args, std::string* error) {
     bool literal = false;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -249,36 +249,37 @@ bool ParseCommandArguments(const CommandSpec& spec, const std::vector<std::strin
             name = t.substr(0, equals);
             value = t.substr(equals + 1);
         }
-        if (Contains(spec.flags, name) && !inlineValue) {
+        if (Contains(entry.flags, name) && !inlineValue) {
             args->options[name] = "";
-        } else if (Contains(spec.valued, name)) {
+        } else if (Contains(entry.valued, name)) {
             if (!inlineValue) {
                 if (i + 1 >= tokens.size()) {
-                    *error = spec.Name() + ": " + name + " needs a value";
+                    *error = entry.Name() + ": " + name + " needs a value";
                     return false;
                 }
                 value = tokens[++i];
             }
             args->options[name] = value;
         } else {
-            *error = spec.Name() + ": unknown option " + name;
+            *error = entry.Name() + ": unknown option " + name;
             return false;
         }
     }
     const int count = static_cast<int>(args->positionals.size());
-    if (count < spec.minPositionals) {
-        *error = spec.Name() + ": missing argument; usage: kitectl " + spec.Name() +
-                 (*spec.arguments ? " " : "") + spec.arguments;
+    if (count < entry.minPositionals) {
+        *error = entry.Name() + ": missing argument; usage: kitectl " + entry.Name() +
+                 (*entry.arguments ? " " : "") + entry.arguments;
         return false;
     }
-    if (count > spec.maxPositionals) {
-        *error = spec.Name() + ": unexpected argument '" + args->positionals[spec.maxPositionals] +
-                 "'; usage: kitectl " + spec.Name() + (*spec.arguments ? " " : "") + spec.arguments;
+    if (count > entry.maxPositionals) {
+        *error = entry.Name() + ": unexpected argument '" +
+                 args->positionals[entry.maxPositionals] + "'; usage: kitectl " + entry.Name() +
+                 (*entry.arguments ? " " : "") + entry.arguments;
         return false;
     }
     std::string problem;
-    if (spec.check != nullptr && !spec.check(*args, &problem)) {
-        *error = spec.Name() + ": " + problem;
+    if (entry.check != nullptr && !entry.check(*args, &problem)) {
+        *error = entry.Name() + ": " + problem;
         return false;
     }
     return true;
@@ -286,10 +287,10 @@ bool ParseCommandArguments(const CommandSpec& spec, const std::vector<std::strin
 
 std::string SubcommandList(const std::string& group) {
     std::string list;
-    for (const CommandSpec& spec : AllCommands()) {
-        if (spec.words.front() != group || spec.words.size() < 2) continue;
+    for (const CommandEntry& entry : AllCommands()) {
+        if (entry.words.front() != group || entry.words.size() < 2) continue;
         if (!list.empty()) list += "|";
-        list += spec.words[1];
+        list += entry.words[1];
     }
     return list;
 }
@@ -301,14 +302,14 @@ std::string ParsedArgs::Get(const std::string& option, const std::string& fallba
     return it == options.end() ? fallback : it->second;
 }
 
-std::string CommandSpec::Name() const {
+std::string CommandEntry::Name() const {
     std::string name;
     for (const std::string& word : words) name += (name.empty() ? "" : " ") + word;
     return name;
 }
 
-const std::vector<CommandSpec>& AllCommands() {
-    static const std::vector<CommandSpec> commands = BuildCommands();
+const std::vector<CommandEntry>& AllCommands() {
+    static const std::vector<CommandEntry> commands = BuildCommands();
     return commands;
 }
 
@@ -359,9 +360,9 @@ bool ParseInvocation(const std::vector<std::string>& argv, Invocation* invocatio
         words.push_back(rest[i]);
     }
     size_t used = 0;
-    const CommandSpec* spec = FindCommand(words, &used);
-    if (spec == nullptr || (used == 1 && words.size() > 1 && spec->maxPositionals == 0 &&
-                            !SubcommandList(words[0]).empty())) {
+    const CommandEntry* entry = FindCommand(words, &used);
+    if (entry == nullptr || (used == 1 && words.size() > 1 && entry->maxPositionals == 0 &&
+                             !SubcommandList(words[0]).empty())) {
         if (IsGroup(words[0])) {
             invocation->group = words[0];
             if (invocation->global.help) return true;
@@ -374,11 +375,11 @@ bool ParseInvocation(const std::vector<std::string>& argv, Invocation* invocatio
         }
         return false;
     }
-    invocation->command = spec;
-    invocation->group = spec->words.front();
+    invocation->command = entry;
+    invocation->group = entry->words.front();
     if (invocation->global.help) return true;
     const std::vector<std::string> tokens(rest.begin() + static_cast<long>(used), rest.end());
-    return ParseCommandArguments(*spec, tokens, &invocation->args, error);
+    return ParseCommandArguments(*entry, tokens, &invocation->args, error);
 }
 
 std::vector<std::string> Invocation::ForwardArgv() const {
@@ -398,16 +399,16 @@ namespace {
 
 std::string CommandLines(const std::string& group) {
     std::string text;
-    for (const CommandSpec& spec : AllCommands()) {
-        if (!group.empty() && spec.words.front() != group) continue;
-        std::string usage = "  " + spec.Name();
-        if (*spec.arguments) usage += std::string(" ") + spec.arguments;
+    for (const CommandEntry& entry : AllCommands()) {
+        if (!group.empty() && entry.words.front() != group) continue;
+        std::string usage = "  " + entry.Name();
+        if (*entry.arguments) usage += std::string(" ") + entry.arguments;
         if (usage.size() < 34) {
             usage += std::string(34 - usage.size(), ' ');
         } else {
             usage += "\n" + std::string(34, ' ');
         }
-        text += usage + spec.summary + "\n";
+        text += usage + entry.summary + "\n";
     }
     return text;
 }

@@ -19,8 +19,8 @@ struct GlobalOptions {
 
 struct Invocation {
     GlobalOptions global;
-    const CommandSpec* command = nullptr;  // null with --help / --version alone
-    std::string group;                     // "pin" for "kitectl pin --help"
+    const CommandEntry* command = nullptr;  // null with --help / --version alone
+    std::string group;                      // "pin" for "kitectl pin --help"
     ParsedArgs args;
 
     // The same command as another kitectl receives it (global options that
@@ -29,7 +29,7 @@ struct Invocation {
 };
 
 // Every command, in the order the help lists them.
-const std::vector<CommandSpec>& AllCommands();
+const std::vector<CommandEntry>& AllCommands();
 
 // Parses argv without the program name. On failure returns false with a
 // message for the user.

@@ -71,17 +71,17 @@ bool IsPlainText(const std::string& text) {
     return true;
 }
 
-bool RequireSecret(Context& context, const CommandSpec& spec, ParsedArgs& args, size_t slot,
+bool RequireSecret(Context& context, const CommandEntry& entry, ParsedArgs& args, size_t slot,
                    std::string* value, int* status) {
-    const SecretSlot& secret = spec.secrets.at(slot);
+    const SecretSlot& secret = entry.secrets.at(slot);
     std::string error;
     if (context.hosted) {
         // The asking kitectl filled every slot before it handed the command over.
         *value = SecretValue(args, secret);
         return true;
     }
-    if (!FillSecret(spec, args, secret, &error)) {
-        *status = context.out.Refuse(spec.Name() + ": " + error, ExitUsage);
+    if (!FillSecret(entry, args, secret, &error)) {
+        *status = context.out.Refuse(entry.Name() + ": " + error, ExitUsage);
         return false;
     }
     *value = SecretValue(args, secret);

@@ -36,5 +36,5 @@ int ReportDone(Context& context, const std::string& message);
 // A secret of the command, from the command line or read now. A command run
 // for another kitectl never reads a terminal: the other end read it. On
 // failure writes the message and sets *status.
-bool RequireSecret(Context& context, const CommandSpec& spec, ParsedArgs& args, size_t slot,
+bool RequireSecret(Context& context, const CommandEntry& entry, ParsedArgs& args, size_t slot,
                    std::string* value, int* status);

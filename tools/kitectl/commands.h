@@ -4,7 +4,8 @@
 
 #include "tools/kitectl/command.h"
 
-#define KITECTL_COMMAND(name) int name(Context& context, const CommandSpec& spec, ParsedArgs& args)
+#define KITECTL_COMMAND(name) \
+    int name(Context& context, const CommandEntry& entry, ParsedArgs& args)
 #define KITECTL_CHECK(name) bool name(const ParsedArgs& args, std::string* error)
 
 KITECTL_COMMAND(RunStatus);

@@ -22,8 +22,9 @@ constexpr size_t kMaxStdinText = 4096;
 
 // The message text of 'sms send' / 'sms write' when it is not on the
 // command line: all of standard input, without one final line end.
-bool FillTextFromStdin(const CommandSpec& spec, ParsedArgs& args, std::string* error) {
-    if (spec.textFromStdin < 0 || static_cast<int>(args.positionals.size()) > spec.textFromStdin) {
+bool FillTextFromStdin(const CommandEntry& entry, ParsedArgs& args, std::string* error) {
+    if (entry.textFromStdin < 0 ||
+        static_cast<int>(args.positionals.size()) > entry.textFromStdin) {
         return true;
     }
     if (isatty(STDIN_FILENO)) std::fputs("Type the message, end with Ctrl-D:\n", stderr);
@@ -33,7 +34,7 @@ bool FillTextFromStdin(const CommandSpec& spec, ParsedArgs& args, std::string* e
     while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
         text.append(buffer, static_cast<size_t>(n));
         if (text.size() > kMaxStdinText) {
-            *error = spec.Name() + ": the text on standard input is far too long";
+            *error = entry.Name() + ": the text on standard input is far too long";
             return false;
         }
     }
@@ -44,30 +45,30 @@ bool FillTextFromStdin(const CommandSpec& spec, ParsedArgs& args, std::string* e
 }
 
 // Everything but monitor, which prints what happens in its own session.
-bool Forwardable(const CommandSpec& spec) {
-    return spec.words.front() != "monitor";
+bool Forwardable(const CommandEntry& entry) {
+    return entry.words.front() != "monitor";
 }
 
 int RunHere(Invocation& invocation, Output& out) {
-    const CommandSpec& spec = *invocation.command;
+    const CommandEntry& entry = *invocation.command;
     std::string error;
-    if (!FillTextFromStdin(spec, invocation.args, &error)) return out.Usage(error);
-    const bool setUp = spec.needsDevice || invocation.args.Has("--init");
+    if (!FillTextFromStdin(entry, invocation.args, &error)) return out.Usage(error);
+    const bool setUp = entry.needsDevice || invocation.args.Has("--init");
     // An interrupt while a holding command starts is taken up once it holds
     // the card, so that what it started is ended in order.
-    if (spec.kind == CommandKind::Holding) StopSignal::Instance().Install();
+    if (entry.kind == CommandKind::Holding) StopSignal::Instance().Install();
     SessionHost host(out, invocation.global.cardTimeoutSeconds, RunHandedOver);
     const int started = host.Start(setUp);
     if (started != ExitOk) return started;
     Context context{out, false, &host};
-    return spec.run(context, spec, invocation.args);
+    return entry.run(context, entry, invocation.args);
 }
 
 }  // namespace
 
 int RunInvocation(Invocation& invocation, Output& out) {
     KtSetLogging(invocation.global.log);
-    const CommandSpec& spec = *invocation.command;
+    const CommandEntry& entry = *invocation.command;
 
     WindowGuard window;
     std::string windowFile;
@@ -90,16 +91,16 @@ int RunInvocation(Invocation& invocation, Output& out) {
         // A kitectl that keeps the card (monitor, connect, a call) runs the
         // command for us; a short one is waited for.
         const bool holder = HolderListening(channel);
-        if (holder && !Forwardable(spec)) {
+        if (holder && !Forwardable(entry)) {
             return out.Refuse("busy: another kitectl holds the card (monitor needs it to itself)",
                               ExitBusy);
         }
         if (holder) {
             std::string error;
-            if (!FillAllSecrets(spec, invocation.args, &error)) {
-                return out.Usage(spec.Name() + ": " + error);
+            if (!FillAllSecrets(entry, invocation.args, &error)) {
+                return out.Usage(entry.Name() + ": " + error);
             }
-            if (!FillTextFromStdin(spec, invocation.args, &error)) return out.Usage(error);
+            if (!FillTextFromStdin(entry, invocation.args, &error)) return out.Usage(error);
             int status = ExitFailed;
             switch (ForwardToHolder(channel, invocation.ForwardArgv(), stdout, stderr, &status)) {
                 case ForwardOutcome::Done:

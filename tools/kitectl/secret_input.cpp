@@ -103,19 +103,19 @@ std::string SecretValue(const ParsedArgs& args, const SecretSlot& slot) {
     return Present(args, slot) ? args.positionals[static_cast<size_t>(slot.position)] : "";
 }
 
-bool FillSecret(const CommandSpec& spec, ParsedArgs& args, const SecretSlot& slot,
+bool FillSecret(const CommandEntry& entry, ParsedArgs& args, const SecretSlot& slot,
                 std::string* error) {
     if (!Needed(args, slot) || Present(args, slot)) return true;
     if (slot.position >= 0) {
         // Positional secrets come in order: fill the ones before it first.
-        for (const SecretSlot& earlier : spec.secrets) {
+        for (const SecretSlot& earlier : entry.secrets) {
             if (earlier.position >= 0 && earlier.position < slot.position &&
-                !FillSecret(spec, args, earlier, error)) {
+                !FillSecret(entry, args, earlier, error)) {
                 return false;
             }
         }
         if (static_cast<int>(args.positionals.size()) != slot.position) {
-            *error = spec.Name() + ": the arguments before the " + slot.prompt + " are missing";
+            *error = entry.Name() + ": the arguments before the " + slot.prompt + " are missing";
             return false;
         }
     }
@@ -129,9 +129,9 @@ bool FillSecret(const CommandSpec& spec, ParsedArgs& args, const SecretSlot& slo
     return true;
 }
 
-bool FillAllSecrets(const CommandSpec& spec, ParsedArgs& args, std::string* error) {
-    for (const SecretSlot& slot : spec.secrets) {
-        if (!FillSecret(spec, args, slot, error)) return false;
+bool FillAllSecrets(const CommandEntry& entry, ParsedArgs& args, std::string* error) {
+    for (const SecretSlot& slot : entry.secrets) {
+        if (!FillSecret(entry, args, slot, error)) return false;
     }
     return true;
 }

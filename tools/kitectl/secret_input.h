@@ -12,10 +12,10 @@
 // with a message when it cannot be read (end of input, the two entries
 // differ, the user interrupted). Slots before it that are missing too are
 // filled first, in order.
-bool FillSecret(const CommandSpec& spec, ParsedArgs& args, const SecretSlot& slot,
+bool FillSecret(const CommandEntry& entry, ParsedArgs& args, const SecretSlot& slot,
                 std::string* error);
 // Fills every slot of the command (before handing it to another kitectl).
-bool FillAllSecrets(const CommandSpec& spec, ParsedArgs& args, std::string* error);
+bool FillAllSecrets(const CommandEntry& entry, ParsedArgs& args, std::string* error);
 
 // The secret of a slot as given or read (empty when absent).
 std::string SecretValue(const ParsedArgs& args, const SecretSlot& slot);
