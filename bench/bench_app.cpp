@@ -226,8 +226,7 @@ int main(int argc, char** argv) {
         idle, cpuSeconds, 100.0 * cpuSeconds / idle, double(switches) / idle);
 
     // Connect and read the resident memory.
-    Tool({"/usr/bin/xdotool", "mousemove", "--sync", "--window", window, "62", "74", "click", "1"},
-         display);
+    Tool({"/usr/bin/xdotool", "mousemove", "--window", window, "62", "74", "click", "1"}, display);
     if (WaitForText(logPath, "Kt: Connection state changed to Connected", 20000)) {
         std::printf("resident memory when connected: %ld kB\n", StatusValue(status, "VmRSS:"));
     } else {

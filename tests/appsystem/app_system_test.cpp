@@ -42,14 +42,15 @@ constexpr int kPinOkX = 55, kPinOkY = 94;
 constexpr int kStatusX = 115, kStatusY = 23, kStatusW = 190, kStatusH = 18;
 // The settings dialog: where its pages start inside it, then the controls of
 // each page relative to that origin, and the second page's tab.
-constexpr int kPageX = 0, kPageY = 0;
-constexpr int kNetworkTabX = 0, kNetworkTabY = 0;
+constexpr int kPageX = 8, kPageY = 38;
+constexpr int kNetworkTabX = 186, kNetworkTabY = 18;
 constexpr int kApnX = kPageX + 150, kApnY = kPageY + 33;
 constexpr int kSaveX = kPageX + 205, kSaveY = kPageY + 69;
 constexpr int kListX = kPageX + 5, kListY = kPageY + 5, kListW = 250, kListH = 150;
-constexpr int kRowX = kPageX + 50, kSecondRowY = kPageY + 0;
+constexpr int kRowX = kPageX + 50, kSecondRowY = kPageY + 60;
 constexpr int kQueryX = kPageX + 47, kQueryY = kPageY + 174;
 constexpr int kSelectX = kPageX + 127, kAutomaticX = kPageX + 210;
+constexpr int kSettingsCloseX = 212, kSettingsCloseY = 250;
 
 constexpr int kWindowMs = 15000;
 constexpr int kStateMs = 15000;
@@ -234,7 +235,8 @@ TEST_F(AppSystem, SessionFromPlugToClose) {
     ASSERT_TRUE(desktop->Click(pin, kPinOkX, kPinOkY));
     ASSERT_TRUE(sim.WaitForCommand("AT+CPIN=*", kStateMs));
     DismissBox(kMainTitle, "wrong-pin-box", "Return");
-    pin = desktop->WaitForWindow(kPinTitle, kWindowMs);
+    // A new dialog, not the one that just closed.
+    pin = desktop->WaitForWindow(kPinTitle, kWindowMs, {pin});
     ASSERT_FALSE(pin.empty());
     Shot("pin-dialog-again");
     EXPECT_EQ(sim.Snapshot().sim.pinAttempts, 2);
@@ -309,7 +311,7 @@ TEST_F(AppSystem, SessionFromPlugToClose) {
     ASSERT_TRUE(desktop->Click(settings, kAutomaticX, kQueryY));
     ASSERT_TRUE(sim.WaitForCommand("AT+COPS=0", kStateMs, transcript));
     DismissBox(kSuccessTitle, "automatic-selection", "Return");
-    ASSERT_TRUE(desktop->Key(settings, "Escape"));
+    ASSERT_TRUE(desktop->Click(settings, kSettingsCloseX, kSettingsCloseY));
     ASSERT_TRUE(desktop->WaitForNoWindow(kSettingsTitle, kWindowMs));
     ASSERT_TRUE(program.WaitForOutput("Kt: Packet switched network state changed to Registered",
                                       kStateMs, mark));

@@ -284,8 +284,8 @@ bool Desktop::WaitForNoWindow(const std::string& namePattern, int timeoutMs,
 }
 
 bool Desktop::Click(const std::string& window, int x, int y) const {
-    const ToolResult result = Xdo({"mousemove", "--sync", "--window", window, std::to_string(x),
-                                   std::to_string(y), "click", "1"});
+    const ToolResult result =
+        Xdo({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
     return result.finished && WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
 }
 
