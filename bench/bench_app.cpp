@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <path of WayfarerlinkConnect> [idle seconds]\n", argv[0]);
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string program = argv[1];
     const int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 60;
 

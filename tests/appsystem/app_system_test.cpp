@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -100,6 +101,7 @@ class AppSystem : public ::testing::Test {
         mkdir((root + "/sbin").c_str(), 0755);
         std::ofstream(root + "/etc/resolv.conf") << "nameserver 198.51.100.7\n";
         std::ofstream(root + "/etc/acpi/suspend2ram.sh") << "#!/bin/sh\necho standby\n";
+        programCopy = CopyProgram();
     }
 
     std::vector<std::string> Environment() const {
@@ -111,8 +113,20 @@ class AppSystem : public ::testing::Test {
                 "GDK_BACKEND=x11"};
     }
 
+    // A private copy of the program: the single-instance lock is on the
+    // program's file, so tests (and anyone else running the built program)
+    // must not share one.
     bool StartProgram(DesktopProgram& program, const std::vector<std::string>& arguments) {
-        return program.Start(kProgram, arguments, Environment());
+        return program.Start(programCopy, arguments, Environment());
+    }
+
+    std::string CopyProgram() const {
+        const std::string copy = sim.Root() + "/bin/WayfarerlinkConnect";
+        mkdir((sim.Root() + "/bin").c_str(), 0755);
+        std::ifstream in(kProgram, std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        chmod(copy.c_str(), 0755);
+        return copy;
     }
 
     // Saves the screen for this stage; a blank screen fails the test.
@@ -141,6 +155,7 @@ class AppSystem : public ::testing::Test {
     VirtualDisplay display;
     std::unique_ptr<Desktop> desktop;
     std::string mainWindow;
+    std::string programCopy;
 };
 
 TEST_F(AppSystem, HelpPrintsTheVersionAndEnds) {
@@ -177,9 +192,34 @@ TEST_F(AppSystem, LogHidesOptionsTheWindowLibraryDoesNotKnow) {
     mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
     ASSERT_FALSE(mainWindow.empty()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("Patching the standby script was successful!", kStateMs));
+    std::ifstream patched(sim.Root() + "/etc/acpi/suspend2ram.sh");
+    const std::string script((std::istreambuf_iterator<char>(patched)),
+                             std::istreambuf_iterator<char>());
+    // The first line, then the line that signals the program, then the old rest.
+    const size_t secondLine = script.find('\n') + 1;
+    const size_t thirdLine = script.find('\n', secondLine) + 1;
+    EXPECT_EQ(script.substr(0, secondLine), "#!/bin/sh\n") << script;
+    EXPECT_TRUE(
+        Contains(script.substr(secondLine, thirdLine - secondLine), "-C WayfarerlinkConnect"))
+        << script;
+    EXPECT_EQ(script.substr(thirdLine), "echo standby\n") << script;
     Shot("started");
     ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
     EXPECT_TRUE(program.WaitForExit(kWindowMs));
+}
+
+TEST_F(AppSystem, WithoutLogNothingIsPrinted) {
+    DesktopProgram program;
+    ASSERT_TRUE(StartProgram(program, {}));
+    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+    ASSERT_FALSE(mainWindow.empty());
+    sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
+    sim.Plug();
+    ASSERT_TRUE(sim.WaitForCommand("AT+CPIN?", kStateMs));
+    Shot("quiet");
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    ASSERT_TRUE(program.WaitForExit(kWindowMs));
+    EXPECT_EQ(program.Output(), "");
 }
 
 TEST_F(AppSystem, SecondCopyByTheSamePathEndsAtOnce) {
@@ -324,7 +364,7 @@ TEST_F(AppSystem, SessionFromPlugToClose) {
     ASSERT_EQ(kill(program.Pid(), SIGPWR), 0);
     ASSERT_TRUE(
         program.WaitForOutput("Kt: Connection state changed to Disconnected", kStateMs, mark));
-    EXPECT_TRUE(desktop->WaitForNoWindow(kMainTitle, 500, {mainWindow}));
+    EXPECT_EQ(desktop->WaitForWindow(kMainTitle, 1000, {mainWindow}), "") << "a box appeared";
     EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
     Shot("standby-disconnected");
 
