@@ -8,7 +8,7 @@
 //     of one core.
 // The host's network programs are stand-ins that succeed at once, so no root
 // or private network is needed. Needs Xvfb and xdotool. Printed, never
-// asserted. Usage: bench_app <path of WayfarerlinkConnect> [idle seconds]
+// asserted. Usage: bench_app [path of WayfarerlinkConnect] [idle seconds]
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -171,12 +171,18 @@ long ContextSwitches(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <path of WayfarerlinkConnect> [idle seconds]\n", argv[0]);
-        return 2;
-    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::string program = argv[1];
+    // By default the program built next to this bench (build/app/).
+    char self[4096] = {};
+    const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string program = std::string(self, selfLength > 0 ? selfLength : 0);
+    program = program.substr(0, program.rfind('/')) + "/../app/WayfarerlinkConnect";
+    if (argc > 1) program = argv[1];
+    if (access(program.c_str(), X_OK) != 0 || access("/usr/bin/Xvfb", X_OK) != 0 ||
+        access("/usr/bin/xdotool", X_OK) != 0) {
+        std::printf("skipped: needs %s, Xvfb and xdotool\n", program.c_str());
+        return 0;
+    }
     const int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 60;
 
     cardsim::CardSimulator sim;
