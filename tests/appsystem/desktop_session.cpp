@@ -72,8 +72,16 @@ pid_t SpawnWithOutput(const std::vector<std::string>& argv,
 ToolResult RunTool(const std::vector<std::string>& argv, int timeoutMs,
                    const std::vector<std::string>& environment) {
     ToolResult result;
-    std::vector<std::string> env = CurrentEnvironment();
-    env.insert(env.end(), environment.begin(), environment.end());
+    // The given entries replace inherited ones of the same name (the first
+    // match wins in getenv).
+    std::vector<std::string> env = environment;
+    for (const std::string& inherited : CurrentEnvironment()) {
+        const std::string name = inherited.substr(0, inherited.find('=') + 1);
+        const bool overridden = std::any_of(env.begin(), env.end(), [&](const std::string& e) {
+            return e.compare(0, name.size(), name) == 0;
+        });
+        if (!overridden) env.push_back(inherited);
+    }
     int fd = -1;
     const pid_t pid = SpawnWithOutput(argv, env, &fd);
     if (pid < 0) return result;
