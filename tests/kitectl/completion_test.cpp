@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "kitectl/kitectl_fixture.h"
-#include "kitectl/private_network.h"
+#include "support/private_network.h"
 #include "tools/kitectl/command_line.h"
 
 namespace {
@@ -20,7 +20,7 @@ std::set<std::string> Completions(const std::string& line) {
                                "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
                                "_kitectl kitectl '' ''\n"
                                "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    const ProgramResult result = RunProgram({"/bin/bash", "--norc", "-c", script});
+    const ProgramOutput result = Capture({"/bin/bash", "--norc", "-c", script});
     std::set<std::string> words;
     std::istringstream lines(result.output);
     for (std::string word; std::getline(lines, word);) {

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "kitectl/kitectl_fixture.h"
-#include "kitectl/private_network.h"
+#include "support/private_network.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
     symlink("/sbin/ifconfig", HostPath("sbin/ifconfig").c_str());
     symlink("/sbin/route", HostPath("sbin/route").c_str());
     const auto addresses = [] {
-        return RunProgram({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output;
+        return Capture({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output;
     };
     ASSERT_FALSE(Contains(addresses(), "inet ")) << addresses();
 
@@ -166,8 +166,8 @@ TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
     ASSERT_TRUE(connect.WaitForOutput("Connected to internet: vyn0 192.0.2.10", 15000))
         << connect.Err();
     EXPECT_TRUE(Contains(addresses(), "inet 192.0.2.10/32")) << addresses();
-    EXPECT_TRUE(Contains(RunProgram({"/sbin/ip", "-4", "route"}).output, "default dev vyn0"));
-    EXPECT_EQ(RunProgram({"/bin/ping", "-n", "-c", "2", "-W", "2", "192.0.2.1"}).status, 0);
+    EXPECT_TRUE(Contains(Capture({"/sbin/ip", "-4", "route"}).output, "default dev vyn0"));
+    EXPECT_EQ(Capture({"/bin/ping", "-n", "-c", "2", "-W", "2", "192.0.2.1"}).status, 0);
 
     const KitectlResult status = Run({"--json", "status"});
     ASSERT_EQ(status.status, 0) << status.err;
@@ -184,7 +184,7 @@ TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
     EXPECT_EQ(Run({"disconnect"}).status, 0);
     EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
     EXPECT_FALSE(Contains(addresses(), "inet ")) << addresses();
-    EXPECT_FALSE(Contains(RunProgram({"/sbin/ip", "-4", "route"}).output, "default"));
+    EXPECT_FALSE(Contains(Capture({"/sbin/ip", "-4", "route"}).output, "default"));
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
 }
 
