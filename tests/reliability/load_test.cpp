@@ -66,6 +66,11 @@ TEST_F(Load, ConnectDisconnectCyclesLeaveNothingBehind) {
                 after.Describe().c_str());
     EXPECT_LE(after.threads, before.threads);
     EXPECT_LE(after.descriptors, before.descriptors);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers hold freed memory back on purpose; LeakSanitizer checks
+    // the memory there instead.
+#else
     EXPECT_LE(after.rssKb, before.rssKb + kRssSlackKb);
+#endif
     EXPECT_FALSE(HostFileExists("etc/resolv.conf.vyn0_backup"));
 }
