@@ -62,7 +62,10 @@ if has_stage fuzz; then
     started=$(date +%s)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKITE_FUZZ=ON -DKITE_TESTS=OFF -DKITE_BENCH=OFF -DKITE_APP=OFF >/dev/null
-    ninja -C build-fuzz -j "$JOBS"
+    # Only the targets and what they link: the rest of the tree is built and
+    # tested by the stages above.
+    targets=$(for source in fuzz/fuzz_*.cpp; do basename "$source" .cpp; done)
+    ninja -C build-fuzz -j "$JOBS" $targets
     for target in build-fuzz/fuzz/fuzz_*; do
         [ -x "$target" ] || continue
         name=$(basename "$target")

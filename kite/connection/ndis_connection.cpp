@@ -70,11 +70,13 @@ KtResult NdisConnection::Init() {
 }
 
 void NdisConnection::Exit(int disconnectFirst) {
-    // The card can be told only while the receiver still hears it. A card
-    // that is gone never answers the command another thread may be waiting
-    // on with the interface lock: that wait ends now, not at its time-out.
+    // The card can be told only while the receiver still hears it. When
+    // nothing is to be sent (the card is gone, or there is no call to end),
+    // the command another thread may be waiting on with the interface lock
+    // is of no use any more: the device closes its port right after this,
+    // so that wait ends now, not at its time-out.
     const bool tellCard = disconnectFirst != 0 && device_.IsRunning();
-    if (!tellCard && device_.GetConnectionState() != Disconnected) device_.Answers().Abort();
+    if (!tellCard || device_.GetConnectionState() == Disconnected) device_.Answers().Abort();
     ScopedLock lock(KtInterfaceLock());
     const int state = device_.GetConnectionState();
     if (state == Disconnected && !interfaceUp_ && !resolvconfRecord_) return;
