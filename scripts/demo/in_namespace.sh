@@ -33,6 +33,7 @@ cardsim="$build/sim/cardsim"
 
 simPid=""
 xPid=""
+drivePid=""
 appPid=""
 
 stop() {  # pid: asks a process to end, then waits for it
@@ -44,6 +45,7 @@ stop() {  # pid: asks a process to end, then waits for it
 
 cleanup() {
     trap - EXIT INT TERM HUP
+    stop "$drivePid"
     stop "$appPid"
     stop "$xPid"
     stop "$simPid"
@@ -129,8 +131,13 @@ unset XAUTHORITY
 appPid=$!
 set -- "$shots" "$demo/program.log" "$appPid"
 if [ -n "$pin" ]; then set -- "$@" --pin; fi
+# In the background so that a signal to this shell is handled at once
+# (a shell runs its traps only after a foreground child ends).
+/bin/sh "$here/drive_window.sh" "$@" &
+drivePid=$!
 status=0
-/bin/sh "$here/drive_window.sh" "$@" || status=$?
+wait "$drivePid" || status=$?
+drivePid=""
 if [ -n "$log" ]; then cat "$demo/program.log"; fi
 if [ "$status" -ne 0 ]; then
     echo "demo: the run failed; the program's log is $demo/program.log" >&2
