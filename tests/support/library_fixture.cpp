@@ -114,7 +114,13 @@ bool LibraryWithCard::PlugAndWaitFound(const cardsim::PlugOptions& options) {
 }
 
 bool LibraryWithCard::PlugAndInitialize(const cardsim::PlugOptions& options) {
-    return PlugAndWaitFound(options) && KtInitDevice(1, 0) == 0;
+    if (!PlugAndWaitFound(options)) {
+        ADD_FAILURE() << "the plugged card was not found";
+        return false;
+    }
+    const KtResult rc = KtInitDevice(1, 0);
+    if (rc != 0) ADD_FAILURE() << "KtInitDevice failed with 0x" << std::hex << rc;
+    return rc == 0;
 }
 
 bool LibraryWithCard::WaitForDeviceState(int state, std::chrono::milliseconds timeout) {

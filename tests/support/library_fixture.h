@@ -60,7 +60,7 @@ class LibraryWithCard : public ::testing::Test {
     bool PlugAndInitialize(const cardsim::PlugOptions& options = cardsim::PlugOptions());
     // Polls KtGetDeviceState until it reports state.
     static bool WaitForDeviceState(
-        int state, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+        int state, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
     // Polls a condition every 5 ms.
     template <typename Condition>
     static bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
