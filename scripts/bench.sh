@@ -25,8 +25,7 @@ for name in bench_line_engine bench_at_roundtrip bench_plug_to_found bench_commu
 done
 
 echo "== desktop program under Xvfb"
-xvfb-run -a -s "-screen 0 400x240x24 -nolisten tcp" \
-    /usr/bin/python3 scripts/bench/app_figures.py \
+/usr/bin/python3 scripts/bench/app_figures.py \
     "$(pwd)/build/app/WayfarerlinkConnect" "$(pwd)/build/sim/cardsim" \
     "$(pwd)/$results/app-run" "$(pwd)/$results/app.json" ||
     echo "bench: the desktop program's figures failed" >&2

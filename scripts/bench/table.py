@@ -90,7 +90,8 @@ for arg, label in (("0", "no card"), ("1", "card")):
 
 app = load("app")
 row("program start to window, median", app and app["start_to_window_ms"], "ms", 1000, "max")
-row("program memory (RSS), card up", app and app["rss_mb"], "MB", 60, "max")
+row("program memory, resident", app and app["rss_mb"], "MB", 100, "max")
+row("program memory, its own (private)", app and app.get("private_mb"), "MB", 40, "max")
 row("program idle CPU", app and app["idle_cpu_percent"], "% core", 0.1, "max")
 row("program idle wake-ups", app and app["wakeups_per_s"], "/s", 10, "max")
 
