@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_BENCH=ON >/dev/null
 ninja -C build -j "${JOBS:-2}" \
     bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-    bench_init_device bench_connect bench_pdu_codec WayfarerlinkConnect cardsim-run
+    bench_init_device bench_connect bench_pdu_codec bench_app WayfarerlinkConnect cardsim-run
 
 results="build/bench-results"
 rm -rf "$results"
@@ -24,7 +24,11 @@ for name in bench_line_engine bench_at_roundtrip bench_plug_to_found bench_commu
         >"$results/$name.txt" 2>&1 || echo "bench: $name failed (see $results/$name.txt)" >&2
 done
 
-echo "== desktop program under Xvfb"
+echo "== bench_app (the desktop program, 20 s idle)"
+build/bench/bench_app "$(pwd)/build/app/WayfarerlinkConnect" 20 >"$results/bench_app.txt" 2>&1 ||
+    echo "bench: bench_app failed (see $results/bench_app.txt)" >&2
+
+echo "== desktop program under Xvfb, five starts"
 /usr/bin/python3 scripts/bench/app_figures.py \
     "$(pwd)/build/app/WayfarerlinkConnect" "$(pwd)/build/sim/cardsim" \
     "$(pwd)/$results/app-run" "$(pwd)/$results/app.json" ||

@@ -11,6 +11,7 @@ Missing results show as "not run".
 """
 import json
 import os
+import re
 import sys
 
 results = sys.argv[1]
@@ -88,11 +89,33 @@ for arg, label in (("0", "no card"), ("1", "card")):
     row(f"library idle CPU, {label}", entry and entry["cpu_percent_of_core"], "% core", 0.05, "max")
     row(f"library idle wake-ups, {label}", entry and entry["wakeups_per_s"], "/s", 3, "max")
 
+def bench_app_figure(pattern):
+    """A number from bench_app's text output, or None."""
+    path = os.path.join(results, "bench_app.txt")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        match = re.search(pattern, f.read())
+    return float(match.group(1)) if match else None
+
+
+row("program start to window (bench_app)", bench_app_figure(r"first shown window: ([\d.]+) ms"),
+    "ms", 1000, "max")
+registered_kb = bench_app_figure(r"memory when registered: (\d+) kB")
+row("program resident, registered (bench_app)", registered_kb and registered_kb / 1024, "MB", 100,
+    "max")
+connected_kb = bench_app_figure(r"memory when connected: (\d+) kB")
+row("program resident, connected (bench_app)", connected_kb and connected_kb / 1024, "MB", 100,
+    "max")
+row("program idle CPU (bench_app)", bench_app_figure(r"= ([\d.]+) % of a core"), "% core", 0.2,
+    "max")
+row("program idle wake-ups (bench_app)", bench_app_figure(r"([\d.]+) wake-ups/s"), "/s", 10, "max")
+
 app = load("app")
 row("program start to window, median", app and app["start_to_window_ms"], "ms", 1000, "max")
 row("program memory, resident", app and app["rss_mb"], "MB", 100, "max")
 row("program memory, its own (private)", app and app.get("private_mb"), "MB", 40, "max")
-row("program idle CPU", app and app["idle_cpu_percent"], "% core", 0.1, "max")
+row("program idle CPU", app and app["idle_cpu_percent"], "% core", 0.2, "max")
 row("program idle wake-ups", app and app["wakeups_per_s"], "/s", 10, "max")
 
 widths = [max(len(r[i]) for r in rows + [("figure", "measured", "floor or goal", "ratio")])

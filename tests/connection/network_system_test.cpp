@@ -16,7 +16,7 @@
 #include <string>
 
 #include "connection/connection_fixture.h"
-#include "connection/private_network.h"
+#include "support/private_network.h"
 #include "connection/temp_tree.h"
 #include "kite/connection/host_program.h"
 #include "kite/device/device_types.h"

@@ -1,4 +1,4 @@
-#include "connection/private_network.h"
+#include "support/private_network.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,387 @@
+// The desktop program as a user meets it: the real binary on a private X
+// server, driven with xdotool, against the simulated card. The program's
+// "-log" output (library state changes) and the simulator's transcript tell
+// what happened behind the windows; a screenshot of every stage is kept in
+// the build tree (appsystem-screens/) and must not be blank.
+//
+// The session test configures vyn0 for real, so it runs inside private
+// network and mount namespaces and needs root.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "appsystem/desktop_session.h"
+#include "sim/lib/card_simulator.h"
+#include "support/private_network.h"
+
+namespace {
+
+const std::string kProgram = std::string(KITE_TEST_BUILD_DIR) + "/app/WayfarerlinkConnect";
+const std::string kScreens = std::string(KITE_TEST_BUILD_DIR) + "/appsystem-screens";
+const char* const kVersionLine = "Wayfarerlink Connect 1.0.3.31\n";
+// Window titles as xdotool patterns.
+const char* const kMainTitle = "^Wayfarerlink Connect$";
+const char* const kPinTitle = "^Authorization$";
+const char* const kSettingsTitle = "^Settings$";
+const char* const kSuccessTitle = "^Success$";
+// Window-relative centres of the main window's buttons.
+constexpr int kConnectX = 62, kButtonsY = 74, kSettingsX = 165, kCloseX = 267;
+// The PIN dialog's OK button.
+constexpr int kPinOkX = 55, kPinOkY = 94;
+// The status line and the signal image of the main window.
+constexpr int kStatusX = 115, kStatusY = 23, kStatusW = 190, kStatusH = 18;
+// The settings dialog: where its pages start inside it, then the controls of
+// each page relative to that origin, and the second page's tab.
+constexpr int kPageX = 8, kPageY = 38;
+constexpr int kNetworkTabX = 186, kNetworkTabY = 18;
+constexpr int kApnX = kPageX + 150, kApnY = kPageY + 33;
+constexpr int kSaveX = kPageX + 205, kSaveY = kPageY + 69;
+constexpr int kListX = kPageX + 5, kListY = kPageY + 5, kListW = 250, kListH = 150;
+constexpr int kRowX = kPageX + 50, kSecondRowY = kPageY + 60;
+constexpr int kQueryX = kPageX + 47, kQueryY = kPageY + 174;
+constexpr int kSelectX = kPageX + 127, kAutomaticX = kPageX + 210;
+constexpr int kSettingsCloseX = 212, kSettingsCloseY = 250;
+
+constexpr int kWindowMs = 15000;
+constexpr int kStateMs = 15000;
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kStateMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string InterfaceAddresses() {
+    return RunTool({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output;
+}
+
+std::string Routes() {
+    return RunTool({"/sbin/ip", "-4", "route"}).output;
+}
+
+std::string MissingTool() {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import",
+                             "/usr/bin/identify", "/usr/bin/convert"}) {
+        if (!HaveProgram(tool)) return tool;
+    }
+    if (!HaveProgram(kProgram)) return kProgram;
+    return "";
+}
+
+class AppSystem : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string missing = MissingTool();
+        if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+        std::string error;
+        ASSERT_TRUE(display.Start(&error)) << error;
+        desktop = std::make_unique<Desktop>(display.Name());
+        mkdir(kScreens.c_str(), 0755);
+        const std::string root = sim.Root();
+        mkdir((root + "/etc").c_str(), 0755);
+        mkdir((root + "/etc/acpi").c_str(), 0755);
+        mkdir((root + "/sbin").c_str(), 0755);
+        std::ofstream(root + "/etc/resolv.conf") << "nameserver 198.51.100.7\n";
+        std::ofstream(root + "/etc/acpi/suspend2ram.sh") << "#!/bin/sh\necho standby\n";
+        programCopy = CopyProgram();
+    }
+
+    std::vector<std::string> Environment() const {
+        return {"KITE_ROOT=" + sim.Root(),
+                "DISPLAY=" + display.Name(),
+                "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+                "HOME=" + sim.Root(),
+                "NO_AT_BRIDGE=1",
+                "GDK_BACKEND=x11"};
+    }
+
+    // A private copy of the program: the single-instance lock is on the
+    // program's file, so tests (and anyone else running the built program)
+    // must not share one.
+    bool StartProgram(DesktopProgram& program, const std::vector<std::string>& arguments) {
+        return program.Start(programCopy, arguments, Environment());
+    }
+
+    std::string CopyProgram() const {
+        const std::string copy = sim.Root() + "/bin/WayfarerlinkConnect";
+        mkdir((sim.Root() + "/bin").c_str(), 0755);
+        std::ifstream in(kProgram, std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        chmod(copy.c_str(), 0755);
+        return copy;
+    }
+
+    // Saves the screen for this stage; a blank screen fails the test.
+    std::string Shot(const std::string& stage) {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string path = kScreens + "/" + info->name() + "-" + stage + ".png";
+        const int colours = desktop->Screenshot(path);
+        EXPECT_GT(colours, 1) << "blank screen at " << stage << " (" << path << ")";
+        return path;
+    }
+
+    std::string StatusSignature(const std::string& shot) {
+        return desktop->RegionSignature(shot, kStatusX, kStatusY, kStatusW, kStatusH);
+    }
+
+    // Dismisses a message box with this title other than the main window.
+    void DismissBox(const std::string& title, const std::string& stage, const std::string& key) {
+        const std::string box = desktop->WaitForWindow(title, kWindowMs, {mainWindow});
+        ASSERT_FALSE(box.empty()) << "no box at " << stage;
+        Shot(stage);
+        ASSERT_TRUE(desktop->Key(box, key));
+        ASSERT_TRUE(desktop->WaitForNoWindow(title, kWindowMs, {mainWindow}));
+    }
+
+    cardsim::CardSimulator sim;
+    VirtualDisplay display;
+    std::unique_ptr<Desktop> desktop;
+    std::string mainWindow;
+    std::string programCopy;
+};
+
+TEST_F(AppSystem, HelpPrintsTheVersionAndEnds) {
+    struct Case {
+        std::vector<std::string> arguments;
+    };
+    for (const Case& c : {Case{{"-h"}}, Case{{"-log", "-h"}}, Case{{"-h", "-log"}}}) {
+        DesktopProgram program;
+        ASSERT_TRUE(StartProgram(program, c.arguments));
+        int status = -1;
+        ASSERT_TRUE(program.WaitForExit(kWindowMs, &status));
+        EXPECT_EQ(program.Output(), kVersionLine) << c.arguments[0];
+        EXPECT_TRUE(desktop->Windows(kMainTitle).empty());
+    }
+    // Neither the lock nor the standby script were touched.
+    std::ifstream script(sim.Root() + "/etc/acpi/suspend2ram.sh");
+    std::string first;
+    std::getline(script, first);
+    std::getline(script, first);
+    EXPECT_EQ(first, "echo standby");
+}
+
+TEST_F(AppSystem, LogHidesOptionsTheWindowLibraryDoesNotKnow) {
+    {
+        DesktopProgram program;
+        ASSERT_TRUE(StartProgram(program, {"--no-such-option"}));
+        int status = -1;
+        ASSERT_TRUE(program.WaitForExit(kWindowMs, &status));
+        EXPECT_TRUE(desktop->Windows(kMainTitle).empty());
+        EXPECT_EQ(program.Output().find("Patching"), std::string::npos);
+    }
+    DesktopProgram program;
+    ASSERT_TRUE(StartProgram(program, {"-log", "--no-such-option"}));
+    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+    ASSERT_FALSE(mainWindow.empty()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("Patching the standby script was successful!", kStateMs));
+    std::ifstream patched(sim.Root() + "/etc/acpi/suspend2ram.sh");
+    const std::string script((std::istreambuf_iterator<char>(patched)),
+                             std::istreambuf_iterator<char>());
+    // The first line, then the line that signals the program, then the old rest.
+    const size_t secondLine = script.find('\n') + 1;
+    const size_t thirdLine = script.find('\n', secondLine) + 1;
+    EXPECT_EQ(script.substr(0, secondLine), "#!/bin/sh\n") << script;
+    EXPECT_TRUE(
+        Contains(script.substr(secondLine, thirdLine - secondLine), "-C WayfarerlinkConnect"))
+        << script;
+    EXPECT_EQ(script.substr(thirdLine), "echo standby\n") << script;
+    Shot("started");
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    EXPECT_TRUE(program.WaitForExit(kWindowMs));
+}
+
+TEST_F(AppSystem, WithoutLogNothingIsPrinted) {
+    DesktopProgram program;
+    ASSERT_TRUE(StartProgram(program, {}));
+    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+    ASSERT_FALSE(mainWindow.empty());
+    sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
+    sim.Plug();
+    ASSERT_TRUE(sim.WaitForCommand("AT+CPIN?", kStateMs));
+    Shot("quiet");
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    ASSERT_TRUE(program.WaitForExit(kWindowMs));
+    EXPECT_EQ(program.Output(), "");
+}
+
+TEST_F(AppSystem, SecondCopyByTheSamePathEndsAtOnce) {
+    DesktopProgram first;
+    ASSERT_TRUE(StartProgram(first, {"-log"}));
+    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+    ASSERT_FALSE(mainWindow.empty());
+    ASSERT_TRUE(first.WaitForOutput("Kt: ", kStateMs));
+
+    DesktopProgram second;
+    ASSERT_TRUE(StartProgram(second, {"-log"}));
+    int status = -1;
+    ASSERT_TRUE(second.WaitForExit(kWindowMs, &status));
+    EXPECT_EQ(second.Output(), "");
+    EXPECT_EQ(desktop->Windows(kMainTitle).size(), 1u);
+    EXPECT_TRUE(first.Running());
+    Shot("one-copy");
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    EXPECT_TRUE(first.WaitForExit(kWindowMs));
+}
+
+// One user session from start to close, on a card whose SIM asks for the PIN.
+TEST_F(AppSystem, SessionFromPlugToClose) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork(300);
+    const std::string root = sim.Root();
+    symlink("/sbin/ifconfig", (root + "/sbin/ifconfig").c_str());
+    symlink("/sbin/route", (root + "/sbin/route").c_str());
+    sim.Edit([](cardsim::CardState& s) {
+        s.wan.ip = "192.0.2.10";
+        s.wan.gateway = "192.0.2.1";
+        s.wan.dns1 = "192.0.2.53";
+        s.wan.dns2 = "192.0.2.54";
+    });
+
+    DesktopProgram program;
+    ASSERT_TRUE(StartProgram(program, {"-log"}));
+    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+    ASSERT_FALSE(mainWindow.empty()) << program.Output();
+    const std::string notFound = StatusSignature(Shot("device-not-found"));
+
+    // Plugging: the SIM asks for the PIN.
+    cardsim::PlugOptions withInterface;
+    withInterface.tun = true;
+    sim.Plug(withInterface);
+    ASSERT_TRUE(program.WaitForOutput("Kt: Device state changed to Initialized", kStateMs))
+        << program.Output();
+    std::string pin = desktop->WaitForWindow(kPinTitle, kWindowMs);
+    ASSERT_FALSE(pin.empty()) << program.Output();
+    Shot("pin-dialog");
+
+    // A wrong PIN: the failure box, then a new dialog.
+    ASSERT_TRUE(desktop->Type(pin, "9999"));
+    ASSERT_TRUE(desktop->Click(pin, kPinOkX, kPinOkY));
+    ASSERT_TRUE(sim.WaitForCommand("AT+CPIN=*", kStateMs));
+    DismissBox(kMainTitle, "wrong-pin-box", "Return");
+    // A new dialog, not the one that just closed.
+    pin = desktop->WaitForWindow(kPinTitle, kWindowMs, {pin});
+    ASSERT_FALSE(pin.empty());
+    Shot("pin-dialog-again");
+    EXPECT_EQ(sim.Snapshot().sim.pinAttempts, 2);
+
+    // The right PIN: registered with the technology and the signal.
+    ASSERT_TRUE(desktop->Type(pin, "1234"));
+    ASSERT_TRUE(desktop->Click(pin, kPinOkX, kPinOkY));
+    ASSERT_TRUE(desktop->WaitForNoWindow(kPinTitle, kWindowMs));
+    ASSERT_TRUE(
+        program.WaitForOutput("Kt: Packet switched network state changed to Registered", kStateMs))
+        << program.Output();
+    EXPECT_TRUE(sim.Snapshot().sim.unlocked);
+    ASSERT_TRUE(program.WaitForOutput("Kt: HSDPA network state changed to registered", kStateMs));
+    const std::string registered = StatusSignature(Shot("registered"));
+    EXPECT_NE(registered, notFound) << "the status line did not change";
+
+    // Connect: vyn0 gets the address and the default route.
+    const size_t beforeConnect = program.OutputSize();
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(
+        program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs, beforeConnect))
+        << program.Output();
+    EXPECT_TRUE(Contains(InterfaceAddresses(), "inet 192.0.2.10/32")) << InterfaceAddresses();
+    EXPECT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
+    const std::string connected = StatusSignature(Shot("connected"));
+    EXPECT_NE(connected, registered);
+
+    // Disconnect undoes it.
+    size_t mark = program.OutputSize();
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(
+        program.WaitForOutput("Kt: Connection state changed to Disconnected", kStateMs, mark));
+    EXPECT_FALSE(Contains(InterfaceAddresses(), "inet ")) << InterfaceAddresses();
+    EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
+    Shot("disconnected");
+
+    // Settings: Save stores the APN in the card.
+    ASSERT_TRUE(desktop->Click(mainWindow, kSettingsX, kButtonsY));
+    const std::string settings = desktop->WaitForWindow(kSettingsTitle, kWindowMs);
+    ASSERT_FALSE(settings.empty());
+    Shot("settings-connection");
+    ASSERT_TRUE(desktop->Click(settings, kApnX, kApnY));
+    ASSERT_TRUE(desktop->Key(settings, "ctrl+a"));
+    ASSERT_TRUE(desktop->Type(settings, "web.example"));
+    ASSERT_TRUE(desktop->Click(settings, kSaveX, kSaveY));
+    DismissBox(kSuccessTitle, "apn-stored", "Return");
+    EXPECT_EQ(sim.Snapshot().contexts[1].apn, "web.example");
+
+    // Query lists the card's networks.
+    ASSERT_TRUE(desktop->Click(settings, kNetworkTabX, kNetworkTabY));
+    int dialogX = 0, dialogY = 0;
+    ASSERT_TRUE(desktop->Origin(settings, &dialogX, &dialogY));
+    auto listSignature = [&](const std::string& shot) {
+        return desktop->RegionSignature(shot, dialogX + kListX, dialogY + kListY, kListW, kListH);
+    };
+    const std::string emptyList = listSignature(Shot("settings-network"));
+    size_t transcript = sim.TranscriptSize();
+    ASSERT_TRUE(desktop->Click(settings, kQueryX, kQueryY));
+    ASSERT_TRUE(sim.WaitForCommand("AT+COPS=?", kStateMs, transcript));
+    // The rows (operator, "3G"/"2G", "Available"/"Current"/"Forbidden") are
+    // shown once the scan has returned; the screenshot keeps them.
+    ASSERT_TRUE(WaitUntil([&] { return listSignature(Shot("networks-listed")) != emptyList; }))
+        << "the list stayed empty";
+
+    // Select the second network (3G) and then go back to automatic.
+    ASSERT_TRUE(desktop->Click(settings, kRowX, kSecondRowY));
+    transcript = sim.TranscriptSize();
+    ASSERT_TRUE(desktop->Click(settings, kSelectX, kQueryY));
+    ASSERT_TRUE(sim.WaitForCommand("AT+COPS=1,2,\"26202\",2", kStateMs, transcript));
+    DismissBox(kSuccessTitle, "network-selected", "Return");
+    transcript = sim.TranscriptSize();
+    ASSERT_TRUE(desktop->Click(settings, kAutomaticX, kQueryY));
+    ASSERT_TRUE(sim.WaitForCommand("AT+COPS=0", kStateMs, transcript));
+    DismissBox(kSuccessTitle, "automatic-selection", "Return");
+    ASSERT_TRUE(desktop->Click(settings, kSettingsCloseX, kSettingsCloseY));
+    ASSERT_TRUE(desktop->WaitForNoWindow(kSettingsTitle, kWindowMs));
+    ASSERT_TRUE(program.WaitForOutput("Kt: Packet switched network state changed to Registered",
+                                      kStateMs, mark));
+
+    // The power signal while connected disconnects without a box.
+    mark = program.OutputSize();
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs, mark));
+    mark = program.OutputSize();
+    ASSERT_EQ(kill(program.Pid(), SIGPWR), 0);
+    ASSERT_TRUE(
+        program.WaitForOutput("Kt: Connection state changed to Disconnected", kStateMs, mark));
+    EXPECT_EQ(desktop->WaitForWindow(kMainTitle, 1000, {mainWindow}), "") << "a box appeared";
+    EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
+    Shot("standby-disconnected");
+
+    // Close while connected asks first; "No" keeps the connection.
+    mark = program.OutputSize();
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs, mark));
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    DismissBox(kMainTitle, "close-asks", "Escape");
+    EXPECT_TRUE(program.Running());
+    EXPECT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    DismissBox(kMainTitle, "close-asks-again", "Return");
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(kStateMs, &status)) << program.Output();
+    EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
+    EXPECT_TRUE(sim.WaitForCommand("AT_OWANCALL=1,0*", kStateMs));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// connect and disconnect: the connection lives in the kitectl that opened
+// it, which holds the card until it is interrupted or 'kitectl disconnect'
+// is handed to it. The host side runs recording stand-ins for ifconfig and
+// route, or, in a private network namespace, the real programs on a real
+// vyn0.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "kitectl/kitectl_fixture.h"
+#include "support/private_network.h"
+
+namespace {
+
+const char* const kOriginalResolvConf = "nameserver 198.51.100.7\n";
+
+class KitectlConnection : public KitectlTest {
+  protected:
+    void SetUp() override {
+        if (!InsidePrivateNetwork() && IsSystemTest()) return;  // the outer run only relaunches
+        KitectlTest::SetUp();
+        mkdir(HostPath("etc").c_str(), 0755);
+        mkdir(HostPath("sbin").c_str(), 0755);
+        std::ofstream(HostPath("etc/resolv.conf")) << kOriginalResolvConf;
+        sim.Edit([](cardsim::CardState& s) {
+            s.wan.ip = "192.0.2.10";
+            s.wan.gateway = "192.0.2.1";
+            s.wan.dns1 = "192.0.2.53";
+            s.wan.dns2 = "192.0.2.54";
+        });
+    }
+
+    static bool IsSystemTest() {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::string(info->name()).find("RealInterface") != std::string::npos;
+    }
+
+    void InstallStandIn(const std::string& name, int status = 0) {
+        const std::string path = HostPath("sbin/" + name);
+        std::ofstream script(path);
+        script << "#!/bin/sh\necho \"" << name << " $*\" >> '" << HostPath("host.log") << "'\nexit "
+               << status << "\n";
+        script.close();
+        chmod(path.c_str(), 0755);
+    }
+
+    std::string ReadHostFile(const std::string& relative) const {
+        std::ifstream in(HostPath(relative));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+long long JsonNumber(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\":");
+    if (at == std::string::npos) return -1;
+    return std::atoll(json.c_str() + at + key.size() + 3);
+}
+
+TEST_F(KitectlConnection, ConnectHoldsTheConnectionUntilDisconnectIsHandedToIt) {
+    InstallStandIn("ifconfig");
+    InstallStandIn("route");
+    KitectlProcess connect({"connect"}, Options());
+    ASSERT_TRUE(connect.WaitForOutput("Connected to internet: vyn0", 15000)) << connect.Err();
+    EXPECT_TRUE(Contains(connect.Err(), "Connecting to internet... 0 s")) << connect.Err();
+    EXPECT_TRUE(connect.WaitForError("run 'kitectl disconnect'", 5000)) << connect.Err();
+    EXPECT_EQ(ReadHostFile("host.log"),
+              "ifconfig vyn0 192.0.2.10 netmask 255.255.255.255 up\nroute add default dev vyn0\n");
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), "nameserver\t192.0.2.53\nnameserver\t192.0.2.54\n");
+
+    const KitectlResult status = Run({"--json", "status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_TRUE(
+        Contains(status.out, "\"connection\":\"Connected\",\"interface\":{\"name\":\"vyn0\""))
+        << status.out;
+    const KitectlResult again = Run({"connect"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(Contains(again.err, "KtErrorAlreadyConnected")) << again.err;
+
+    const KitectlResult disconnect = Run({"disconnect"});
+    EXPECT_EQ(disconnect.status, 0) << disconnect.err;
+    EXPECT_EQ(disconnect.out, "Disconnected.\n");
+    EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
+    EXPECT_TRUE(Contains(connect.Out(), "Disconnected.")) << connect.Out();
+    EXPECT_TRUE(Contains(ReadHostFile("host.log"), "ifconfig vyn0 0.0.0.0 down\n"));
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+}
+
+TEST_F(KitectlConnection, AnInterruptEndsTheConnectionInOrder) {
+    InstallStandIn("ifconfig");
+    InstallStandIn("route");
+    KitectlProcess connect({"--json", "connect", "--apn", "web.example"}, Options());
+    ASSERT_TRUE(connect.WaitForOutput("\"connection\":\"Connected\"", 15000)) << connect.Err();
+    EXPECT_TRUE(Contains(connect.Out(), "\"apn\":\"web.example\",\"interface\":\"vyn0\""))
+        << connect.Out();
+    EXPECT_EQ(sim.Snapshot().contexts.at(1).apn, "web.example");
+    connect.Signal(SIGTERM);
+    EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
+    EXPECT_TRUE(Contains(connect.Out(), "{\"connection\":\"Disconnected\"}")) << connect.Out();
+    EXPECT_TRUE(Contains(ReadHostFile("host.log"), "ifconfig vyn0 0.0.0.0 down\n"));
+    EXPECT_EQ(sim.Snapshot().wan.state, 0);
+}
+
+TEST_F(KitectlConnection, FailuresEndWithTheReasonAndStatusOne) {
+    InstallStandIn("route");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the network refuses the call",
+         [this] {
+             InstallStandIn("ifconfig");
+             sim.Edit([](cardsim::CardState& s) { s.wan.outcome = cardsim::WanOutcome::Fails; });
+         },
+         {"connect"},
+         "connecting to internet failed: 0x84000012 (KtErrorConnectionLost)"},
+        {"the interface cannot be configured",
+         [this] { InstallStandIn("ifconfig", 1); },
+         {"connect"},
+         "0x8400001D (KtErrorSystemCommandFailed)"},
+        {"no answer in time",
+         [this] {
+             InstallStandIn("ifconfig");
+             sim.Edit([](cardsim::CardState& s) { s.wan.connectPolls = 100; });
+         },
+         {"connect", "--timeout", "1.5"},
+         "no connection within 1 s; the attempt was ended"},
+        {"nothing to disconnect",
+         [this] { InstallStandIn("ifconfig"); },
+         {"disconnect"},
+         "not connected: no 'kitectl connect' holds a connection on this card"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Edit([](cardsim::CardState& s) { s.wan = cardsim::WanCall(); });
+        c.prepare();
+        const KitectlResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_TRUE(Contains(result.err, c.message)) << result.err;
+        EXPECT_EQ(sim.Snapshot().wan.state == 1, false) << "the call was left up";
+    }
+}
+
+TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    cardsim::PlugOptions withInterface;
+    withInterface.tun = true;
+    sim.Plug(withInterface);
+    symlink("/sbin/ifconfig", HostPath("sbin/ifconfig").c_str());
+    symlink("/sbin/route", HostPath("sbin/route").c_str());
+    const auto addresses = [] {
+        return Capture({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output;
+    };
+    ASSERT_FALSE(Contains(addresses(), "inet ")) << addresses();
+
+    KitectlProcess connect({"connect"}, Options());
+    ASSERT_TRUE(connect.WaitForOutput("Connected to internet: vyn0 192.0.2.10", 15000))
+        << connect.Err();
+    EXPECT_TRUE(Contains(addresses(), "inet 192.0.2.10/32")) << addresses();
+    EXPECT_TRUE(Contains(Capture({"/sbin/ip", "-4", "route"}).output, "default dev vyn0"));
+    EXPECT_EQ(Capture({"/bin/ping", "-n", "-c", "2", "-W", "2", "192.0.2.1"}).status, 0);
+
+    const KitectlResult status = Run({"--json", "status"});
+    ASSERT_EQ(status.status, 0) << status.err;
+    EXPECT_TRUE(Contains(status.out, "\"up\":true,\"address\":\"192.0.2.10\"")) << status.out;
+    // Two echo requests out, two replies in, each 84 bytes on the wire.
+    EXPECT_GE(JsonNumber(status.out, "received_bytes"), 168) << status.out;
+    EXPECT_GE(JsonNumber(status.out, "sent_bytes"), 168) << status.out;
+    const KitectlResult human = Run({"status"});
+    EXPECT_TRUE(Contains(human.out,
+                         "Interface:\n  Name:           vyn0\n  Up:             yes\n"
+                         "  Address:        192.0.2.10\n  Received bytes: "))
+        << human.out;
+
+    EXPECT_EQ(Run({"disconnect"}).status, 0);
+    EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
+    EXPECT_FALSE(Contains(addresses(), "inet ")) << addresses();
+    EXPECT_FALSE(Contains(Capture({"/sbin/ip", "-4", "route"}).output, "default"));
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+}
+
+}  // namespace

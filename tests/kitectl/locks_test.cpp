@@ -1,0 +1,132 @@
+// kitectl and the card's other users: the desktop window (its
+// single-instance lock on its own file), another kitectl (the lock on the
+// driver's directory) and a kitectl that holds the card and runs commands
+// for the others.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "kitectl/kitectl_fixture.h"
+
+namespace {
+
+// A copy of kitectl in a directory of its own, beside a stand-in for the
+// window's program file.
+class InstalledCopy {
+  public:
+    InstalledCopy() {
+        char pattern[] = "/tmp/kitectl-copy.XXXXXX";
+        directory_ = mkdtemp(pattern);
+        std::ifstream in(KITECTL_PROGRAM, std::ios::binary);
+        std::ofstream out(Program(), std::ios::binary);
+        out << in.rdbuf();
+        out.close();
+        chmod(Program().c_str(), 0755);
+        std::ofstream(Window()) << "#!/bin/sh\n";
+    }
+    ~InstalledCopy() {
+        unlink(Program().c_str());
+        unlink(Window().c_str());
+        rmdir(directory_.c_str());
+    }
+    std::string Program() const { return directory_ + "/kitectl"; }
+    std::string Window() const { return directory_ + "/WayfarerlinkConnect"; }
+
+  private:
+    std::string directory_;
+};
+
+// The window's single-instance lock, as the window takes it.
+class WindowLock {
+  public:
+    explicit WindowLock(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~WindowLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Take() { return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+  private:
+    int fd_;
+};
+
+class KitectlLocks : public KitectlTest {
+  protected:
+    KitectlOptions CopyOptions(const InstalledCopy& copy) const {
+        KitectlOptions options = Options();
+        options.program = copy.Program();
+        return options;
+    }
+};
+
+TEST_F(KitectlLocks, RefusesWhileTheWindowRunsAndWorksAfterwards) {
+    InstalledCopy copy;
+    {
+        WindowLock window(copy.Window());
+        ASSERT_TRUE(window.Take());
+        const KitectlResult refused = RunKitectl({"status"}, CopyOptions(copy));
+        EXPECT_EQ(refused.status, 4);
+        EXPECT_TRUE(Contains(refused.err,
+                             "WayfarerlinkConnect is running (it holds " + copy.Window() + ")"))
+            << refused.err;
+        EXPECT_TRUE(Contains(refused.err, "Close the window first")) << refused.err;
+        EXPECT_EQ(sim.TranscriptSize(), 0u) << "the card was touched";
+    }
+    const KitectlResult after = RunKitectl({"card", "osrls"}, CopyOptions(copy));
+    EXPECT_EQ(after.status, 0) << after.err;
+}
+
+TEST_F(KitectlLocks, AWindowStartedWhileKitectlRunsFindsItsLockTaken) {
+    InstalledCopy copy;
+    KitectlProcess monitor({"monitor"}, CopyOptions(copy));
+    ASSERT_TRUE(monitor.WaitForError("Monitoring the card", 10000)) << monitor.Err();
+    EXPECT_FALSE(WindowLock(copy.Window()).Take());
+    monitor.Signal(SIGTERM);
+    EXPECT_EQ(monitor.Wait(10000), 0) << monitor.Err();
+    EXPECT_TRUE(WindowLock(copy.Window()).Take());
+}
+
+TEST_F(KitectlLocks, AnotherKitectlOnTheCardIsWaitedForThenReportedBusy) {
+    const std::string driver = HostPath("proc/vyn/devices");
+    const int held = open(driver.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const KitectlResult busy = Run({"--card-timeout", "0.4", "status"});
+    EXPECT_EQ(busy.status, 4);
+    EXPECT_TRUE(Contains(busy.err, "busy: another kitectl is using the card")) << busy.err;
+    EXPECT_EQ(sim.TranscriptSize(), 0u);
+
+    // Released while the second one waits: it goes ahead.
+    KitectlProcess waiting({"--card-timeout", "10", "card", "osrls"}, Options());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(held);
+    EXPECT_EQ(waiting.Wait(15000), 0) << waiting.Err();
+}
+
+TEST_F(KitectlLocks, TheHolderRunsCommandsForOthersButNotASecondMonitor) {
+    KitectlProcess monitor({"monitor"}, Options());
+    ASSERT_TRUE(monitor.WaitForError("Monitoring the card", 10000)) << monitor.Err();
+
+    const KitectlResult status = Run({"--json", "status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_TRUE(Contains(status.out, "\"device\":\"Initialized\"")) << status.out;
+
+    // Failures come back with their status and message.
+    const KitectlResult failed = Run({"at", "ATI"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(Contains(failed.err, "kitectl: ATI: 0x84000003 (KtErrorAtError)")) << failed.err;
+
+    const KitectlResult second = Run({"--card-timeout", "0.3", "monitor"});
+    EXPECT_EQ(second.status, 4);
+    EXPECT_TRUE(Contains(second.err, "monitor needs it to itself")) << second.err;
+
+    monitor.Signal(SIGINT);
+    EXPECT_EQ(monitor.Wait(10000), 0) << monitor.Err();
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// connect, disconnect: the data connection.
+//
+// The library ends a data connection when it shuts down, so a connection
+// lives exactly as long as the kitectl that opened it: 'connect' holds the
+// card until it is interrupted, the network ends the call, or 'kitectl
+// disconnect' (handed to it over the control channel) ends it.
+#include <atomic>
+#include <chrono>
+
+#include "kite/device/device_types.h"
+#include "kite/frame/platform_root.h"
+#include "kite/kite.h"
+#include "tools/kitectl/command_line.h"
+#include "tools/kitectl/command_support.h"
+#include "tools/kitectl/commands.h"
+#include "tools/kitectl/event_hub.h"
+#include "tools/kitectl/exit_status.h"
+#include "tools/kitectl/interface_counters.h"
+#include "tools/kitectl/session_host.h"
+
+namespace {
+
+constexpr double kDefaultTimeoutSeconds = 60;
+constexpr size_t kMaxField = 100;
+
+// Set when a 'disconnect' from another kitectl ran here, so the holder can
+// tell a requested end from a lost link.
+std::atomic<bool> gDisconnectRequested{false};
+
+int ConnectionState() {
+    int state = GSM::Disconnected;
+    KtGetConnectionState(&state);
+    return state;
+}
+
+bool ValidField(const std::string& text) {
+    return text.size() <= kMaxField && IsPlainText(text) && text.find('"') == std::string::npos;
+}
+
+Value ConnectedReport(const std::string& apn) {
+    const InterfaceCounters counters = ReadInterface(kKtInterfaceName);
+    return Value::Object()
+        .Add("connection", "Connection", Value::Str("Connected"))
+        .Add("apn", "APN", apn.empty() ? Value::Null("as stored in the card") : Value::Str(apn))
+        .Add("interface", "Interface", Value::Str(kKtInterfaceName))
+        .Add("address", "Address",
+             counters.address.empty() ? Value::Null("none") : Value::Str(counters.address));
+}
+
+// Why a connection attempt or a connection ended without being asked to.
+int Ended(Context& context, std::uint64_t errorsBefore, const std::string& what) {
+    EventHub& hub = EventHub::Instance();
+    if (hub.ErrorSequence() != errorsBefore) return context.out.Fail(what, hub.LastErrorCode());
+    return context.out.Refuse(what + ": the card ended the data call", ExitFailed);
+}
+
+int DisconnectNow(Context& context) {
+    const KtResult code = KtDisconnect();
+    if (code < 0 && code != KtErrorNotConnected) {
+        return context.out.Fail("disconnecting failed", code);
+    }
+    context.out.Text("Disconnected.\n");
+    if (context.out.Json()) {
+        context.out.Print(Value::Object().Add("connection", "", Value::Str("Disconnected")));
+    }
+    return ExitOk;
+}
+
+}  // namespace
+
+KITECTL_CHECK(CheckConnect) {
+    double timeout = 0;
+    if (args.Has("--timeout") && !ParseSeconds(args.Get("--timeout"), &timeout)) {
+        *error = "--timeout takes a number of seconds";
+        return false;
+    }
+    if (!ValidField(args.Get("--apn")) || !ValidField(args.Get("--user")) ||
+        !ValidField(args.Get("--password"))) {
+        *error =
+            "the APN, user name and password are at most 100 characters without quotes or "
+            "control characters";
+        return false;
+    }
+    return true;
+}
+
+KITECTL_COMMAND(RunConnect) {
+    double timeout = kDefaultTimeoutSeconds;
+    if (args.Has("--timeout")) ParseSeconds(args.Get("--timeout"), &timeout);
+    const std::string apn = args.Get("--apn");
+    const std::string user = args.Get("--user");
+    std::string password;
+    int status = ExitOk;
+    if (!RequireSecret(context, entry, args, 0, &password, &status)) return status;
+    if (!ValidField(password)) {
+        return context.out.Usage(entry.Name() +
+                                 ": the password may not hold quotes or control characters");
+    }
+    std::string shownApn = apn;
+    if (shownApn.empty()) {
+        char stored[256] = {};
+        if (KtGetPdpContext(1, stored, sizeof stored) >= 0) shownApn = stored;
+    }
+
+    EventHub& hub = EventHub::Instance();
+    const std::uint64_t errorsBefore = hub.ErrorSequence();
+    const KtResult code =
+        KtConnect(apn.empty() ? nullptr : apn.c_str(), user.empty() ? nullptr : user.c_str(),
+                  password.empty() ? nullptr : password.c_str());
+    std::fill(password.begin(), password.end(), '\0');
+    if (code < 0) return context.out.Fail("connecting failed", code);
+
+    const std::string target = shownApn.empty() ? "the network" : shownApn;
+    if (context.hosted) {
+        // The connection belongs to the kitectl that holds the card.
+        if (!WaitFor([] { return ConnectionState() != GSM::Connecting; }, timeout)) {
+            KtDisconnect();
+            return context.out.Refuse("no connection within the time limit", ExitFailed);
+        }
+        if (ConnectionState() != GSM::Connected) {
+            return Ended(context, errorsBefore, "connecting to " + target + " failed");
+        }
+        context.out.Print(ConnectedReport(shownApn));
+        return ExitOk;
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    SessionHost::HoldOptions connecting;
+    connecting.done = [] { return ConnectionState() != GSM::Connecting; };
+    connecting.tick = [&] {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+        context.out.Progress("Connecting to " + target + "... " + std::to_string(seconds) + " s");
+    };
+    connecting.timeoutSeconds = timeout;
+    switch (context.host->Hold(connecting)) {
+        case SessionHost::HoldEnd::Done:
+            break;
+        case SessionHost::HoldEnd::Stopped:
+            KtDisconnect();
+            return context.out.Refuse("interrupted before the connection was up", ExitFailed);
+        case SessionHost::HoldEnd::TimedOut:
+            KtDisconnect();
+            return context.out.Refuse("no connection within " + std::to_string(int(timeout)) +
+                                          " s; the attempt was ended",
+                                      ExitFailed);
+        case SessionHost::HoldEnd::CardGone:
+            return context.out.Refuse("the card went away", ExitNoCard);
+    }
+    context.out.EndProgress();
+    if (ConnectionState() != GSM::Connected) {
+        return Ended(context, errorsBefore, "connecting to " + target + " failed");
+    }
+    const Value report = ConnectedReport(shownApn);
+    if (context.out.Json()) {
+        context.out.Print(report);
+    } else {
+        context.out.Text("Connected to " + target + ": " + kKtInterfaceName + " " +
+                         report.Get("address").AsString() + "\n");
+        context.out.Note("Press Ctrl-C or run 'kitectl disconnect' to end the connection.");
+    }
+
+    SessionHost::HoldOptions connected;
+    connected.done = [] { return ConnectionState() != GSM::Connected; };
+    switch (context.host->Hold(connected)) {
+        case SessionHost::HoldEnd::Stopped:
+        case SessionHost::HoldEnd::TimedOut:
+            return DisconnectNow(context);
+        case SessionHost::HoldEnd::CardGone:
+            return context.out.Refuse("the card went away; the connection is gone", ExitNoCard);
+        case SessionHost::HoldEnd::Done:
+            break;
+    }
+    // Wait until a requested disconnect has finished its steps.
+    WaitFor([] { return ConnectionState() == GSM::Disconnected; }, 30);
+    if (gDisconnectRequested.load()) {
+        context.out.Text("Disconnected.\n");
+        if (context.out.Json()) {
+            context.out.Print(Value::Object().Add("connection", "", Value::Str("Disconnected")));
+        }
+        return ExitOk;
+    }
+    return Ended(context, errorsBefore, "the connection was lost");
+}
+
+KITECTL_COMMAND(RunDisconnect) {
+    if (context.hosted) gDisconnectRequested = true;
+    const KtResult code = KtDisconnect();
+    if (code < 0) {
+        gDisconnectRequested = false;
+        if (code == KtErrorNotConnected && !context.hosted) {
+            return context.out.Refuse(
+                "not connected: no 'kitectl connect' holds a connection on this card", ExitFailed);
+        }
+        return context.out.Fail("disconnecting failed", code);
+    }
+    return ReportDone(context, "Disconnected.");
+}

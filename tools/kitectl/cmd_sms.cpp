@@ -1,0 +1,259 @@
+// sms: the card's message storage and sending.
+#include <ctime>
+
+#include "kite/kite.h"
+#include "kite/sms/sms_record.h"
+#include "tools/kitectl/command_line.h"
+#include "tools/kitectl/command_support.h"
+#include "tools/kitectl/commands.h"
+#include "tools/kitectl/exit_status.h"
+
+namespace {
+
+constexpr size_t kMaxNumber = 21;
+constexpr size_t kMaxText = 160;
+
+const char* StorageStatusText(int status) {
+    switch (status) {
+        case 0:
+            return "unread";
+        case 1:
+            return "read";
+        case 2:
+            return "unsent";
+        case 3:
+            return "sent";
+        default:
+            return "unknown";
+    }
+}
+
+const char* KindText(int kind) {
+    switch (kind) {
+        case SmsKindRejected:
+            return "unreadable";
+        case SmsKindDeliver:
+            return "received";
+        case SmsKindSubmit:
+            return "outgoing";
+        default:
+            return "other";
+    }
+}
+
+const char* CodingText(int coding) {
+    switch (coding) {
+        case SmsCoding8bit:
+            return "8bit";
+        case SmsCodingUcs2:
+            return "ucs2";
+        default:
+            return "gsm";
+    }
+}
+
+// The library turns the service centre's time stamp into a time value as
+// if it were local standard time; undo exactly that.
+Value TimeField(std::int32_t timestamp) {
+    if (timestamp <= 0) return Value::Null();
+    tzset();
+    const std::time_t local = static_cast<std::time_t>(timestamp) - timezone;
+    struct tm fields;
+    if (gmtime_r(&local, &fields) == nullptr) return Value::Null();
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+    return Value::Str(text);
+}
+
+Value MessageFields(const SmsRecord& record, bool full) {
+    Value message = Value::Object();
+    message.Add("index", "Index", Value::Int(record.index))
+        .Add("status", "Status", Value::Str(StorageStatusText(record.status)))
+        .Add("number", "Number", Value::Str(record.number))
+        .Add("time", "Time", TimeField(record.timestamp));
+    if (full) {
+        message.Add("kind", "Kind", Value::Str(KindText(record.kind)))
+            .Add("service_center", "Service centre", Value::Str(record.serviceCenter))
+            .Add("class", "Class",
+                 record.messageClass == 0 ? Value::Null("none")
+                                          : Value::Int(record.messageClass - 1))
+            .Add("coding", "Coding", Value::Str(CodingText(record.coding)));
+    }
+    message.Add("text", full ? "" : "Text", Value::Str(record.text));
+    return message;
+}
+
+bool ParseNumberOption(const ParsedArgs& args, const char* option, int low, int high, int* value) {
+    if (!args.Has(option)) return true;
+    return ParseIndex(args.Get(option), value) && *value >= low && *value <= high;
+}
+
+// A telephone number as people write it: digits, "+", blanks, brackets,
+// dashes, and letters the library reads as keypad digits.
+bool IsNumberText(const std::string& text) {
+    if (text.empty() || text.size() > kMaxNumber || !IsPlainText(text)) return false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') return true;
+    }
+    return false;
+}
+
+struct OutgoingOptions {
+    int messageClass = -1;  // none
+    int validity = 0;
+    int coding = 0;  // GSM 7-bit
+};
+
+// --class, --validity, --coding of an outgoing message.
+bool ReadOutgoingOptions(const ParsedArgs& args, OutgoingOptions* options, std::string* error) {
+    if (!ParseNumberOption(args, "--class", 0, 3, &options->messageClass)) {
+        *error = "--class takes 0, 1, 2 or 3";
+        return false;
+    }
+    if (!ParseNumberOption(args, "--validity", 0, 255, &options->validity)) {
+        *error = "--validity takes a number from 0 to 255";
+        return false;
+    }
+    if (!args.Has("--coding")) return true;
+    static const char* const kCodings[] = {"gsm", "8bit", "ucs2"};  // SmsCoding order
+    for (int i = 0; i < 3; ++i) {
+        if (args.Get("--coding") == kCodings[i]) {
+            options->coding = i;
+            return true;
+        }
+    }
+    *error = "--coding takes gsm, 8bit or ucs2";
+    return false;
+}
+
+}  // namespace
+
+KITECTL_CHECK(CheckSmsIndex) {
+    int index = 0;
+    if (ParseIndex(args.positionals[0], &index)) return true;
+    *error = "INDEX is a storage index (0 or more), not '" + args.positionals[0] + "'";
+    return false;
+}
+
+KITECTL_CHECK(CheckSmsSend) {
+    const std::string& number = args.positionals[0];
+    if (!IsNumberText(number)) {
+        *error = "'" + number + "' is not a telephone number (at most 21 characters)";
+        return false;
+    }
+    if (args.positionals.size() > 1 && args.positionals[1].size() > kMaxText) {
+        *error = "the text has " + std::to_string(args.positionals[1].size()) +
+                 " characters; a message holds at most 160";
+        return false;
+    }
+    if (args.Has("--smsc") && !IsNumberText(args.Get("--smsc"))) {
+        *error = "--smsc takes a telephone number";
+        return false;
+    }
+    OutgoingOptions options;
+    return ReadOutgoingOptions(args, &options, error);
+}
+
+KITECTL_COMMAND(RunSmsList) {
+    SmsRecord* list = nullptr;
+    int count = 0;
+    const KtResult code = KtListSmsMessages(&list, &count);
+    if (code < 0) return context.out.Fail("listing the messages failed", code);
+    Value messages = Value::Array();
+    for (int i = 0; i < count; ++i) messages.Push(MessageFields(list[i], false));
+    KtFreeMemory(list);
+    if (count == 0) context.out.Text("No messages.\n");
+    if (count > 0 || context.out.Json()) {
+        context.out.Print(Value::Object().Add("messages", "Messages", messages));
+    }
+    return ExitOk;
+}
+
+KITECTL_COMMAND(RunSmsRead) {
+    int index = 0;
+    ParseIndex(args.positionals[0], &index);
+    SmsRecord record = {};
+    const KtResult code = KtReadSmsMessage(index, &record);
+    if (code < 0) {
+        return context.out.Fail("reading message " + std::to_string(index) + " failed", code);
+    }
+    // People get the fields, then the text as a paragraph of its own.
+    context.out.Print(MessageFields(record, true));
+    context.out.Text("\n" + std::string(record.text) + "\n");
+    return ExitOk;
+}
+
+// send and write: one record, two functions.
+KITECTL_COMMAND(RunSmsSend) {
+    const bool store = entry.words[1] == "write";
+    const std::string& number = args.positionals[0];
+    const std::string text = args.positionals.size() > 1 ? args.positionals[1] : "";
+    // A text from standard input is only seen now.
+    if (text.size() > kMaxText) {
+        return context.out.Usage(entry.Name() + ": the text has " + std::to_string(text.size()) +
+                                 " characters; a message holds at most 160");
+    }
+    const std::string smsc = args.Get("--smsc");
+    OutgoingOptions options;
+    std::string unused;
+    ReadOutgoingOptions(args, &options, &unused);
+    SmsRecord record = {};
+    record.kind = SmsKindSubmit;
+    record.coding = options.coding;
+    record.messageClass = options.messageClass < 0 ? 0 : options.messageClass + 1;
+    record.validityPeriod = static_cast<std::uint8_t>(options.validity);
+    record.statusReportRequest = args.Has("--report") ? 1 : 0;
+    number.copy(record.number, kMaxNumber);
+    smsc.copy(record.serviceCenter, kMaxNumber);
+    text.copy(record.text, kMaxText);
+    if (store) {
+        const KtResult code = KtWriteSmsMessage(&record);
+        if (code < 0) return context.out.Fail("storing the message failed", code);
+        context.out.Text("Stored as message " + std::to_string(record.index) + ".\n");
+        if (context.out.Json()) {
+            context.out.Print(Value::Object().Add("index", "", Value::Int(record.index)));
+        }
+        return ExitOk;
+    }
+    const KtResult code = KtSendSmsMessage(&record);
+    if (code < 0) return context.out.Fail("sending the message failed", code);
+    return ReportDone(context, "Message sent to " + number + ".");
+}
+
+KITECTL_COMMAND(RunSmsSendStored) {
+    int index = 0;
+    ParseIndex(args.positionals[0], &index);
+    const KtResult code = KtSendStoredSmsMessage(index);
+    if (code < 0)
+        return context.out.Fail("sending message " + std::to_string(index) + " failed", code);
+    return ReportDone(context, "Message " + std::to_string(index) + " sent.");
+}
+
+KITECTL_COMMAND(RunSmsDelete) {
+    int index = 0;
+    ParseIndex(args.positionals[0], &index);
+    const KtResult code = KtDeleteSmsMessage(index);
+    if (code < 0)
+        return context.out.Fail("deleting message " + std::to_string(index) + " failed", code);
+    return ReportDone(context, "Message " + std::to_string(index) + " deleted.");
+}
+
+KITECTL_COMMAND(RunSmsStorage) {
+    int used = 0, total = 0;
+    // Total first, as the library defines it (the parameter names in
+    // kite.h say otherwise).
+    const KtResult code = KtGetSmsStorageState(&total, &used);
+    if (code < 0) return context.out.Fail("reading the message storage failed", code);
+    context.out.Print(Value::Object()
+                          .Add("used", "Used", Value::Int(used))
+                          .Add("total", "Total", Value::Int(total)));
+    return ExitOk;
+}
+
+KITECTL_COMMAND(RunSmsServiceCenter) {
+    char number[64] = {};
+    const KtResult code = KtGetSmsServiceCenter(number, sizeof number);
+    if (code < 0) return context.out.Fail("reading the service centre failed", code);
+    context.out.Print(Value::Object().Add("service_center", "Service centre", Value::Str(number)));
+    return ExitOk;
+}

@@ -1,0 +1,49 @@
+// Where a command's results and messages go. Results go to the output
+// stream, as JSON with --json and for people otherwise; messages (progress,
+// hints, failures) go to the error stream, so a script reading JSON sees
+// nothing else. A command run on behalf of another kitectl writes into
+// memory instead (see control_channel.h).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "kite/frame/result.h"
+#include "tools/kitectl/value.h"
+
+class Output {
+  public:
+    Output(FILE* out, FILE* err, bool json);
+
+    bool Json() const { return json_; }
+
+    // The command's result.
+    void Print(const Value& value);
+    // Text for people only (a raw answer, a message body); nothing with --json.
+    void Text(const std::string& text);
+    // A line for people on the error stream, in both modes.
+    void Note(const std::string& text);
+    // A progress line that a terminal shows rewritten in place; elsewhere
+    // each distinct text is written once.
+    void Progress(const std::string& text);
+    void EndProgress();
+
+    // "kitectl: <what>: <result code in hex and words>" and, with --json, an
+    // error object on the output stream. Returns the exit status for code.
+    int Fail(const std::string& what, KtResult code);
+    // A failure that is not a library result (no card, busy, refused...).
+    int Refuse(const std::string& message, int status);
+    // A usage error (status 2) with a hint to --help.
+    int Usage(const std::string& message);
+
+    void Flush();
+
+  private:
+    void ErrorObject(const std::string& message, int status, const Value* code);
+
+    FILE* out_;
+    FILE* err_;
+    bool json_;
+    bool progressShown_ = false;
+    std::string lastProgress_;
+};

@@ -1,0 +1,157 @@
+#include "tools/kitectl/runner.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "kite/frame/log.h"
+#include "tools/kitectl/card_locks.h"
+#include "tools/kitectl/control_channel.h"
+#include "tools/kitectl/exit_status.h"
+#include "tools/kitectl/secret_input.h"
+#include "tools/kitectl/session_host.h"
+#include "tools/kitectl/stop_signal.h"
+
+namespace {
+
+constexpr auto kRetryPause = std::chrono::milliseconds(100);
+constexpr size_t kMaxStdinText = 4096;
+
+// The message text of 'sms send' / 'sms write' when it is not on the
+// command line: all of standard input, without one final line end.
+bool FillTextFromStdin(const CommandEntry& entry, ParsedArgs& args, std::string* error) {
+    if (entry.textFromStdin < 0 ||
+        static_cast<int>(args.positionals.size()) > entry.textFromStdin) {
+        return true;
+    }
+    if (isatty(STDIN_FILENO)) std::fputs("Type the message, end with Ctrl-D:\n", stderr);
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kMaxStdinText) {
+            *error = entry.Name() + ": the text on standard input is far too long";
+            return false;
+        }
+    }
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    args.positionals.push_back(text);
+    return true;
+}
+
+// Everything but monitor, which prints what happens in its own session.
+bool Forwardable(const CommandEntry& entry) {
+    return entry.words.front() != "monitor";
+}
+
+int RunHere(Invocation& invocation, Output& out) {
+    const CommandEntry& entry = *invocation.command;
+    std::string error;
+    if (!FillTextFromStdin(entry, invocation.args, &error)) return out.Usage(error);
+    const bool setUp = entry.needsDevice || invocation.args.Has("--init");
+    // An interrupt while a holding command starts is taken up once it holds
+    // the card, so that what it started is ended in order.
+    if (entry.kind == CommandKind::Holding) StopSignal::Instance().Install();
+    SessionHost host(out, invocation.global.cardTimeoutSeconds, RunHandedOver);
+    const int started = host.Start(setUp);
+    if (started != ExitOk) return started;
+    Context context{out, false, &host};
+    return entry.run(context, entry, invocation.args);
+}
+
+}  // namespace
+
+int RunInvocation(Invocation& invocation, Output& out) {
+    KtSetLogging(invocation.global.log);
+    const CommandEntry& entry = *invocation.command;
+
+    WindowGuard window;
+    std::string windowFile;
+    if (!window.Acquire(WindowProgramCandidates(), &windowFile)) {
+        return out.Refuse("the desktop program WayfarerlinkConnect is running (it holds " +
+                              windowFile +
+                              "); kitectl does not share the card with it. Close the window "
+                              "first.",
+                          ExitBusy);
+    }
+
+    CardLock lock;
+    const std::string channel = ControlSocketName(CardLockPath());
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(
+                              static_cast<long long>(invocation.global.cardTimeoutSeconds * 1000));
+    for (;;) {
+        const CardLock::Outcome outcome = lock.TryAcquire();
+        if (outcome != CardLock::Outcome::Busy) return RunHere(invocation, out);
+        // A kitectl that keeps the card (monitor, connect, a call) runs the
+        // command for us; a short one is waited for.
+        const bool holder = HolderListening(channel);
+        if (holder && !Forwardable(entry)) {
+            return out.Refuse("busy: another kitectl holds the card (monitor needs it to itself)",
+                              ExitBusy);
+        }
+        if (holder) {
+            std::string error;
+            if (!FillAllSecrets(entry, invocation.args, &error)) {
+                return out.Usage(entry.Name() + ": " + error);
+            }
+            if (!FillTextFromStdin(entry, invocation.args, &error)) return out.Usage(error);
+            int status = ExitFailed;
+            switch (ForwardToHolder(channel, invocation.ForwardArgv(), stdout, stderr, &status)) {
+                case ForwardOutcome::Done:
+                    return status;
+                case ForwardOutcome::Broken:
+                    return out.Refuse("the kitectl that holds the card ended during the command",
+                                      ExitFailed);
+                case ForwardOutcome::NoHolder:
+                    break;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return out.Refuse("busy: another kitectl is using the card", ExitBusy);
+        }
+        std::this_thread::sleep_for(kRetryPause);
+    }
+}
+
+int RunHandedOver(const std::vector<std::string>& argv, std::string* out, std::string* err) {
+    char* outText = nullptr;
+    char* errText = nullptr;
+    size_t outSize = 0, errSize = 0;
+    FILE* outStream = open_memstream(&outText, &outSize);
+    FILE* errStream = open_memstream(&errText, &errSize);
+    if (outStream == nullptr || errStream == nullptr) {
+        if (outStream) std::fclose(outStream);
+        if (errStream) std::fclose(errStream);
+        std::free(outText);
+        std::free(errText);
+        *err = "kitectl: out of memory\n";
+        return ExitFailed;
+    }
+    int status = ExitOk;
+    {
+        Invocation invocation;
+        std::string error;
+        const bool parsed = ParseInvocation(argv, &invocation, &error);
+        Output output(outStream, errStream, invocation.global.json);
+        if (!parsed || invocation.command == nullptr) {
+            status = output.Usage(parsed ? "no command given" : error);
+        } else {
+            Context context{output, true, nullptr};
+            status = invocation.command->run(context, *invocation.command, invocation.args);
+        }
+        output.Flush();
+    }
+    std::fclose(outStream);
+    std::fclose(errStream);
+    out->assign(outText, outSize);
+    err->assign(errText, errSize);
+    std::free(outText);
+    std::free(errText);
+    return status;
+}
