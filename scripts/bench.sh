@@ -1,0 +1,39 @@
+#!/bin/sh
+# Builds the benchmarks, runs each once, and prints one table: every figure
+# with its floor or goal and the ratio between them. Figures are printed,
+# never asserted. Results (JSON) stay in build/bench-results.
+#
+#   ./scripts/bench.sh
+set -eu
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_BENCH=ON >/dev/null
+ninja -C build -j "${JOBS:-2}" \
+    bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
+    bench_init_device bench_connect bench_pdu_codec bench_app WayfarerlinkConnect cardsim-run
+
+results="build/bench-results"
+rm -rf "$results"
+mkdir -p "$results"
+
+for name in bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
+            bench_init_device bench_connect bench_pdu_codec; do
+    echo "== $name"
+    "build/bench/$name" --benchmark_out="$results/$name.json" --benchmark_out_format=json \
+        >"$results/$name.txt" 2>&1 || echo "bench: $name failed (see $results/$name.txt)" >&2
+done
+
+echo "== bench_app (the desktop program, 20 s idle)"
+build/bench/bench_app "$(pwd)/build/app/WayfarerlinkConnect" 20 >"$results/bench_app.txt" 2>&1 ||
+    echo "bench: bench_app failed (see $results/bench_app.txt)" >&2
+
+echo "== desktop program under Xvfb, five starts"
+/usr/bin/python3 scripts/bench/app_figures.py \
+    "$(pwd)/build/app/WayfarerlinkConnect" "$(pwd)/build/sim/cardsim" \
+    "$(pwd)/$results/app-run" "$(pwd)/$results/app.json" ||
+    echo "bench: the desktop program's figures failed" >&2
+rm -rf "$results/app-run"
+
+echo
+/usr/bin/python3 scripts/bench/table.py "$results"

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Prints one table from the benchmark results in a directory.
+
+Usage: table.py RESULTS_DIR
+
+Reads <bench_name>.json (Google Benchmark's JSON output) and app.json (from
+app_figures.py). Each row: the figure, what was measured, its floor or goal,
+and the ratio between them; a ratio at or below 1 meets the goal (for
+throughputs the ratio is goal/measured so that the same reading holds).
+Missing results show as "not run".
+"""
+import json
+import os
+import re
+import sys
+
+results = sys.argv[1]
+
+
+def load(name):
+    path = os.path.join(results, name + ".json")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return json.load(f)
+
+
+def benchmarks(name):
+    data = load(name)
+    return data["benchmarks"] if data else None
+
+
+def find(entries, prefix):
+    for entry in entries or []:
+        if entry["name"].startswith(prefix):
+            return entry
+    return None
+
+
+rows = []
+
+
+def row(figure, measured, unit, reference, kind):
+    """kind 'max': measured should stay at or below reference; 'min': at or above."""
+    if measured is None or reference is None:
+        rows.append((figure, "not run", "", ""))
+        return
+    ratio = measured / reference if kind == "max" else reference / measured
+    sign = "<=" if kind == "max" else ">="
+    rows.append((figure, f"{measured:.4g} {unit}", f"{sign} {reference:.4g} {unit}", f"{ratio:.2f}"))
+
+
+def row_floor(figure, measured, floor, unit):
+    if measured is None or floor is None:
+        rows.append((figure, "not run", "", ""))
+        return
+    rows.append((figure, f"{measured:.4g} {unit}", f"floor {floor:.4g} {unit}", f"{measured / floor:.2f}"))
+
+
+line = find(benchmarks("bench_line_engine"), "BM_RealisticMix")
+row("line engine, realistic mix", line and line["bytes_per_second"] / 1e6, "MB/s", 50, "min")
+
+at = find(benchmarks("bench_at_roundtrip"), "BM_AtRoundTrip")
+row("AT round trip, median overhead", at and at["median_overhead_ms"], "ms", 0.3, "max")
+
+plug = find(benchmarks("bench_plug_to_found"), "PlugToFound")
+if plug:
+    cycle = plug["plug_mean_ms"] / plug["plug_mean_per_cycle"]
+    row("plug to Found, mean", plug["plug_mean_ms"], "ms", cycle / 2, "max")
+else:
+    row("plug to Found, mean", None, "ms", None, "max")
+
+init = find(benchmarks("bench_init_device"), "InitDevice")
+row_floor("KtInitDevice, median", init and init["median_ms"], init and init["floor_ms"], "ms")
+
+connect = find(benchmarks("bench_connect"), "BM_ConnectToConnected")
+row_floor("connect to Connected, median", connect and connect["median_ms"],
+          connect and connect["floor_ms"], "ms")
+
+pdu = benchmarks("bench_pdu_codec")
+decodes = [e["items_per_second"] for e in pdu or [] if e["name"].startswith("BM_DecodePdu")]
+encodes = [e["items_per_second"] for e in pdu or [] if e["name"].startswith("BM_EncodeSubmit")]
+row("PDU decode, slowest shape", min(decodes) / 1e3 if decodes else None, "k/s", 100, "min")
+row("PDU encode, slowest shape", min(encodes) / 1e3 if encodes else None, "k/s", 100, "min")
+
+idle = benchmarks("bench_communicator_idle")
+for arg, label in (("0", "no card"), ("1", "card")):
+    entry = find(idle, f"IdleLibrary/{arg}")
+    row(f"library idle CPU, {label}", entry and entry["cpu_percent_of_core"], "% core", 0.05, "max")
+    row(f"library idle wake-ups, {label}", entry and entry["wakeups_per_s"], "/s", 3, "max")
+
+def bench_app_figure(pattern):
+    """A number from bench_app's text output, or None."""
+    path = os.path.join(results, "bench_app.txt")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        match = re.search(pattern, f.read())
+    return float(match.group(1)) if match else None
+
+
+row("program start to window (bench_app)", bench_app_figure(r"first shown window: ([\d.]+) ms"),
+    "ms", 1000, "max")
+registered_kb = bench_app_figure(r"memory when registered: (\d+) kB")
+row("program resident, registered (bench_app)", registered_kb and registered_kb / 1024, "MB", 100,
+    "max")
+connected_kb = bench_app_figure(r"memory when connected: (\d+) kB")
+row("program resident, connected (bench_app)", connected_kb and connected_kb / 1024, "MB", 100,
+    "max")
+row("program idle CPU (bench_app)", bench_app_figure(r"= ([\d.]+) % of a core"), "% core", 0.2,
+    "max")
+row("program idle wake-ups (bench_app)", bench_app_figure(r"([\d.]+) wake-ups/s"), "/s", 10, "max")
+
+app = load("app")
+row("program start to window, median", app and app["start_to_window_ms"], "ms", 1000, "max")
+row("program memory, resident", app and app["rss_mb"], "MB", 100, "max")
+row("program memory, its own (private)", app and app.get("private_mb"), "MB", 40, "max")
+row("program idle CPU", app and app["idle_cpu_percent"], "% core", 0.2, "max")
+row("program idle wake-ups", app and app["wakeups_per_s"], "/s", 10, "max")
+
+widths = [max(len(r[i]) for r in rows + [("figure", "measured", "floor or goal", "ratio")])
+          for i in range(4)]
+header = ("figure", "measured", "floor or goal", "ratio")
+print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
+print("  ".join("-" * w for w in widths))
+for r in rows:
+    print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
+print("\nratio: measured/goal (throughputs goal/measured); 1.00 or less meets the goal."
+      "\nFloors are what the card or the polling imposes; their ratio shows the library's share.")

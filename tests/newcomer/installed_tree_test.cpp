@@ -1,0 +1,84 @@
+// The tree that `cmake --install` lays down: the program answers -h, the
+// desktop entry validates and names an icon that is installed, the manual
+// page renders, the README is there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "newcomer/program_runner.h"
+
+namespace fs = std::filesystem;
+using newcomer::HaveProgram;
+using newcomer::RunProgram;
+
+namespace {
+
+const std::string kBuild = KITE_TEST_BUILD_DIR;
+
+class InstalledTree : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(kBuild + "/app/WayfarerlinkConnect")) {
+            GTEST_SKIP() << "the desktop program is not built in this tree";
+        }
+        char pattern[] = "/tmp/wayfarer-install-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        prefix = pattern;
+        const auto run = RunProgram({"cmake", "--install", kBuild, "--prefix", prefix});
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    void TearDown() override {
+        if (!prefix.empty()) fs::remove_all(prefix);
+    }
+    std::string prefix;
+};
+
+TEST_F(InstalledTree, ProgramPrintsItsVersionLine) {
+    const std::string program = prefix + "/bin/WayfarerlinkConnect";
+    struct stat info {};
+    ASSERT_EQ(stat(program.c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+    if (!HaveProgram("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+    // -h ends before any window, lock or library, but the window library
+    // opens the display before the program sees its options.
+    const auto run = RunProgram({"xvfb-run", "-a", program, "-h"});
+    EXPECT_EQ(run.output, "Wayfarerlink Connect 1.0.3.31\n");
+}
+
+TEST_F(InstalledTree, DesktopEntryValidatesAndItsIconIsInstalled) {
+    if (!HaveProgram("desktop-file-validate")) GTEST_SKIP() << "needs desktop-file-utils";
+    const std::string entry = prefix + "/share/applications/WayfarerlinkConnect.desktop";
+    ASSERT_TRUE(fs::exists(entry));
+    const auto run = RunProgram({"desktop-file-validate", entry});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(fs::exists(prefix + "/share/pixmaps/WayfarerlinkConnect.xpm"));
+    if (HaveProgram("convert")) {
+        const std::string png = prefix + "/share/icons/hicolor/16x16/apps/WayfarerlinkConnect.png";
+        ASSERT_TRUE(fs::exists(png));
+        const auto size = RunProgram({"identify", "-format", "%wx%h", png});
+        EXPECT_EQ(size.output, "16x16");
+    }
+}
+
+TEST_F(InstalledTree, ManualPageRendersWithOptionsFilesAndEnvironment) {
+    if (!HaveProgram("man")) GTEST_SKIP() << "needs man-db";
+    const std::string page = prefix + "/share/man/man1/WayfarerlinkConnect.1";
+    ASSERT_TRUE(fs::exists(page));
+    const auto run = RunProgram({"man", "-l", page}, {"MANPAGER=cat", "PAGER=cat", "MANWIDTH=80"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* text : {"WAYFARERLINKCONNECT(1)", "-log", "KITE_ROOT", "/dev/ttyHS0",
+                             "/sbin/ifconfig", "/etc/resolv.conf", "/etc/acpi", "PERMISSIONS"}) {
+        EXPECT_NE(run.output.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+}
+
+TEST_F(InstalledTree, ReadmeIsInstalled) {
+    EXPECT_TRUE(fs::exists(prefix + "/share/doc/WayfarerlinkConnect/README.md"));
+}
+
+}  // namespace
