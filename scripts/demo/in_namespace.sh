@@ -35,6 +35,7 @@ simPid=""
 xPid=""
 drivePid=""
 appPid=""
+createdSocketDir=""
 
 stop() {  # pid: asks a process to end, then waits for it
     if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
@@ -50,6 +51,10 @@ cleanup() {
     stop "$xPid"
     stop "$simPid"
     rm -rf "$root"
+    if [ -n "${createdSocketDir:-}" ]; then
+        umount /tmp/.X11-unix 2>/dev/null || true
+        rmdir /tmp/.X11-unix 2>/dev/null || true
+    fi
 }
 # One demo per build tree at a time: they share its demo directory.
 mkdir -p "$demo"
@@ -108,11 +113,16 @@ if [ -z "$headless" ]; then
     exit 0
 fi
 
-# Headless: a private /tmp keeps the X server's socket and lock files (and
-# anything else written there) inside the namespace.
-mount -t tmpfs -o mode=1777 tmpfs /tmp
+# Headless: a private socket directory keeps the X server's socket inside the
+# namespace, and -nolock keeps its lock file out of the host's /tmp. Only the
+# socket directory is covered: the build tree itself may live under /tmp.
+if [ ! -d /tmp/.X11-unix ]; then
+    mkdir -m 1777 /tmp/.X11-unix
+    createdSocketDir=1
+fi
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 display=":7"
-Xvfb "$display" -screen 0 400x240x24 -nolisten tcp >"$demo/xvfb.out" 2>&1 &
+Xvfb "$display" -screen 0 400x240x24 -nolisten tcp -nolock >"$demo/xvfb.out" 2>&1 &
 xPid=$!
 tries=0
 until [ -S /tmp/.X11-unix/X7 ]; do
@@ -145,5 +155,6 @@ if [ "$status" -ne 0 ]; then
 fi
 wait "$appPid" || true
 appPid=""
+createdSocketDir=""
 echo "demo: screenshots in $shots:"
 ls -1 "$shots" | sed "s|^|  $shots/|"
