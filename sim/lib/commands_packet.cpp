@@ -9,7 +9,7 @@ namespace cardsim {
 namespace {
 
 constexpr int kMaxContext = 16;
-constexpr int kDown = 0;
+[[maybe_unused]] constexpr int kDown = 0;  // the state a call is in when no report says otherwise
 constexpr int kUp = 1;
 constexpr int kConnecting = 2;
 constexpr int kFailed = 3;

@@ -54,7 +54,7 @@ void ReadLink(unsigned index, InterfaceCounters* result) {
     const ssize_t length = recv(fd, answer, sizeof answer, 0);
     close(fd);
     if (length <= 0) return;
-    int remaining = static_cast<int>(length);
+    unsigned int remaining = static_cast<unsigned int>(length);
     for (auto* header = reinterpret_cast<struct nlmsghdr*>(answer); NLMSG_OK(header, remaining);
          header = NLMSG_NEXT(header, remaining)) {
         if (header->nlmsg_type != RTM_NEWLINK) continue;
