@@ -52,7 +52,7 @@ if has_stage asan; then
     # narrow suppressions (see tests/sanitizers).
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizers/lsan.supp" \
+    LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizers/lsan.supp:print_suppressions=0" \
         run_suite build-asan "$SANITIZER_SKIP" -DKITE_SANITIZE=address -DKITE_BENCH=OFF
 fi
 
