@@ -66,7 +66,8 @@ class Device : public Modem, public CommunicatorClient {
     // A copy of the card-info record the device works with.
     PwCardInfo CardInfo();
     // Tests hand the device a record directly (card variants that detection
-    // never reports); the record is used by the next Init.
+    // never reports). Detection overwrites it when a card comes or goes, so
+    // tests set it once the device is Found.
     void SetCardInfoForTesting(const PwCardInfo& record);
 
     // ---- Setters ------------------------------------------------------------------
