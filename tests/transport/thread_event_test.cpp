@@ -109,6 +109,9 @@ TEST(Thread, StubbornLoopIsCancelledAfterTheGracePeriod) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer misreads the stack of a cancelled thread and then hangs "
                     "in its exit-time leak check";
+#elif defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow asynchronous cancellation: the cancelled "
+                    "thread's last steps look like races with everything after it";
 #endif
     LogCapture capture;
     StubbornThread worker;
