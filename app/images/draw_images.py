@@ -85,8 +85,8 @@ def write_xpm(path, name, rows, transparent=None):
         out.write("static const char* const %s[] = {\n" % name)
         out.write('"%d %d %d 2",\n' % (len(rows[0]), len(rows), len(colours)))
         for c in colours:
-            spec = "None" if c is None else "#%02X%02X%02X" % c
-            out.write('"%s c %s",\n' % (codes[c], spec))
+            colour = "None" if c is None else "#%02X%02X%02X" % c
+            out.write('"%s c %s",\n' % (codes[c], colour))
         for i, row in enumerate(rows):
             out.write('"%s"%s\n' % ("".join(codes[c] for c in row), "," if i + 1 < len(rows) else ""))
         out.write("};\n")

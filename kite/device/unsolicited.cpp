@@ -8,6 +8,7 @@
 #include "kite/device/unsolicited_table.h"
 #include "kite/frame/log.h"
 #include "kite/kite.h"
+#include "kite/sms/sms_storage_index.h"
 #include "kite/transport/line.h"
 
 namespace GSM {
@@ -81,11 +82,7 @@ void cNewMessage(Device& device, AnswerLine& line) {
     line.ExpectChar(',');
     int index = 0;
     line.ReadInt(index);
-    // Cards of the two newer platforms count their storage as the library
-    // does; the older ones count from 1.
-    const CardFacts card = device.Card();
-    if (!IsPlatform2(card) && !IsPlatform3(card)) --index;
-    TheCommunicator().PostEvent(EventMessageStored, index);
+    TheCommunicator().PostEvent(EventMessageStored, LibraryStorageIndex(device.Card(), index));
 }
 
 // _OSIGQ: <rssi>,<ber>   and   *MCSQ: <rssi>,<ber>

@@ -80,8 +80,8 @@ std::string CardSimulator::DevicePath(int index) {
 void CardSimulator::Plug(const PlugOptions& options) {
     Unplug();
     std::lock_guard<std::mutex> lock(plugMutex_);
-    for (const PortSpec& spec : options.ports) {
-        if (spec.index < 0 || spec.index > 5 || ports_.count(spec.index)) {
+    for (const PortSpec& entry : options.ports) {
+        if (entry.index < 0 || entry.index > 5 || ports_.count(entry.index)) {
             ClosePorts();
             throw std::invalid_argument("cardsim: bad or repeated port index");
         }
@@ -89,21 +89,21 @@ void CardSimulator::Plug(const PlugOptions& options) {
     card_.PowerOn();
     int unsolicitedPort = -1;
     try {
-        for (const PortSpec& spec : options.ports) {
-            int index = spec.index;
+        for (const PortSpec& entry : options.ports) {
+            int index = entry.index;
             auto port = std::make_unique<PtyPort>(
                 [this, index](const std::string& bytes) { card_.OnBytes(index, bytes); });
             card_.AttachPort(index, port.get());
-            if (unsolicitedPort < 0 && spec.role == Role::Application) unsolicitedPort = index;
+            if (unsolicitedPort < 0 && entry.role == Role::Application) unsolicitedPort = index;
             ports_[index] = std::move(port);
         }
         card_.SetUnsolicitedPort(unsolicitedPort);
         // Nodes before role words, so a scanning host never sees a role without its node.
-        for (const PortSpec& spec : options.ports) {
-            tree_.PublishNode(spec.index, ports_[spec.index]->SlavePath());
+        for (const PortSpec& entry : options.ports) {
+            tree_.PublishNode(entry.index, ports_[entry.index]->SlavePath());
         }
-        for (const PortSpec& spec : options.ports)
-            tree_.PublishRole(spec.index, RoleWord(spec.role));
+        for (const PortSpec& entry : options.ports)
+            tree_.PublishRole(entry.index, RoleWord(entry.role));
         if (options.tun) {
             tun_ = std::make_unique<TunDevice>("vyn0", [this] {
                 Card::Lock cardLock = card_.Hold();
@@ -151,10 +151,10 @@ bool CardSimulator::HangUp() {
 
 void CardSimulator::WithdrawFiles() {
     // Role words first, nodes after: never a role without its node.
-    for (const PortSpec& spec : plugged_.ports) tree_.WithdrawRole(spec.index);
+    for (const PortSpec& entry : plugged_.ports) tree_.WithdrawRole(entry.index);
     if (plugged_.networkFile) tree_.WithdrawNetwork();
     tun_.reset();
-    for (const PortSpec& spec : plugged_.ports) tree_.WithdrawNode(spec.index);
+    for (const PortSpec& entry : plugged_.ports) tree_.WithdrawNode(entry.index);
 }
 
 void CardSimulator::HangUpPorts() {

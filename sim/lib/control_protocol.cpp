@@ -29,13 +29,13 @@ int HexDigit(char c) {
 }
 
 // Parses "0:Application" into a port.
-bool ParsePortSpec(const std::string& word, PortSpec* spec) {
+bool ParsePortSpec(const std::string& word, PortSpec* port) {
     size_t colon = word.find(':');
     if (colon == std::string::npos) return false;
     int index = 0;
     if (!ToInt(word.substr(0, colon), &index) || index < 0 || index > 5) return false;
-    spec->index = index;
-    return RoleFromWord(word.substr(colon + 1), &spec->role);
+    port->index = index;
+    return RoleFromWord(word.substr(colon + 1), &port->role);
 }
 
 struct Command {
@@ -49,15 +49,15 @@ std::string RunPlug(CardSimulator& sim, const Words& args, Output*, bool*) {
     PlugOptions options;
     bool portsGiven = false;
     for (const std::string& a : args) {
-        PortSpec spec;
+        PortSpec port;
         if (a == "no-network") {
             options.networkFile = false;
         } else if (a == "tun") {
             options.tun = true;
-        } else if (ParsePortSpec(a, &spec)) {
+        } else if (ParsePortSpec(a, &port)) {
             if (!portsGiven) options.ports.clear();
             portsGiven = true;
-            options.ports.push_back(spec);
+            options.ports.push_back(port);
         } else {
             return "bad plug argument '" + a + "'";
         }
