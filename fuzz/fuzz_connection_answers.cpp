@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "kite/connection/packet_data_answers.h"
 #include "kite/frame/kt_string.h"
 #include "kite/frame/result.h"
-#include "kite/operations/packet_data_answers.h"
 #include "kite/operations/sim_pin_text.h"
 #include "kite/transport/line.h"
 #include "kite/transport/modem.h"

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "kite/communicator/plug_warden.h"
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
-#include "kite/transport/clock.h"
 
 namespace GSM {
 

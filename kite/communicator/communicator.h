@@ -16,11 +16,11 @@
 
 #include "kite/communicator/communicator_client.h"
 #include "kite/communicator/communicator_message.h"
+#include "kite/frame/event.h"
+#include "kite/frame/mutex.h"
 #include "kite/frame/result.h"
-#include "kite/kite.h"
-#include "kite/transport/event.h"
-#include "kite/transport/mutex.h"
-#include "kite/transport/thread.h"
+#include "kite/frame/thread.h"
+#include "kite/kite_types.h"
 
 namespace GSM {
 

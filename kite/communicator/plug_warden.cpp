@@ -5,9 +5,9 @@
 #include <atomic>
 
 #include "kite/communicator/driver_scan.h"
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
-#include "kite/transport/clock.h"
-#include "kite/transport/mutex.h"
+#include "kite/frame/mutex.h"
 
 namespace {
 

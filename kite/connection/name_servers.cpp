@@ -10,10 +10,10 @@
 
 #include "kite/connection/host_files.h"
 #include "kite/connection/host_program.h"
+#include "kite/connection/packet_data_answers.h"
 #include "kite/frame/log.h"
 #include "kite/frame/platform_root.h"
 #include "kite/frame/result.h"
-#include "kite/operations/packet_data_answers.h"
 
 namespace GSM {
 

@@ -5,12 +5,12 @@
 #include "kite/communicator/communicator.h"
 #include "kite/connection/host_program.h"
 #include "kite/connection/name_servers.h"
+#include "kite/connection/packet_data.h"
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"
 #include "kite/frame/platform_root.h"
-#include "kite/operations/packet_data.h"
 
 namespace GSM {
 

@@ -14,7 +14,7 @@
 // route and resolvconf and by writing the name-server files.
 #pragma once
 
-#include "kite/connection/connection.h"
+#include "kite/device/connection.h"
 
 namespace GSM {
 

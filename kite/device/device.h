@@ -21,8 +21,8 @@
 #include "kite/device/device_types.h"
 #include "kite/device/virtual_home_networks.h"
 #include "kite/frame/kt_string.h"
+#include "kite/frame/mutex.h"
 #include "kite/transport/modem.h"
-#include "kite/transport/mutex.h"
 
 namespace GSM {
 

@@ -3,7 +3,7 @@
 
 #include "kite/communicator/communicator.h"
 #include "kite/communicator/plug_warden.h"
-#include "kite/connection/connection.h"
+#include "kite/device/connection.h"
 #include "kite/device/device.h"
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"

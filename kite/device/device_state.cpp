@@ -6,7 +6,7 @@
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
-#include "kite/kite.h"
+#include "kite/kite_types.h"
 
 namespace GSM {
 

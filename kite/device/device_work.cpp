@@ -1,9 +1,9 @@
 // Work the Communicator thread carries out for the device.
 #include "kite/communicator/communicator.h"
-#include "kite/connection/connection.h"
+#include "kite/device/connection.h"
 #include "kite/device/device.h"
+#include "kite/device/device_queries.h"
 #include "kite/frame/log.h"
-#include "kite/operations/device_queries.h"
 
 namespace GSM {
 

@@ -4,11 +4,11 @@
 
 #include "kite/communicator/communicator.h"
 #include "kite/device/device.h"
+#include "kite/device/sms_storage_index.h"
 #include "kite/device/unsolicited_messages.h"
 #include "kite/device/unsolicited_table.h"
 #include "kite/frame/log.h"
-#include "kite/kite.h"
-#include "kite/sms/sms_storage_index.h"
+#include "kite/kite_types.h"
 #include "kite/transport/line.h"
 
 namespace GSM {

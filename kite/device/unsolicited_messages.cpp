@@ -11,7 +11,7 @@
 #include "kite/device/device.h"
 #include "kite/device/status_report_record.h"
 #include "kite/frame/log.h"
-#include "kite/kite.h"
+#include "kite/kite_types.h"
 #include "kite/transport/line.h"
 
 StatusReportRecord* NewStatusReportRecord(std::int32_t time, const char* recipient,

@@ -1,6 +1,7 @@
 // Messages the card delivers without storing them ("+CMT:", "+CDS:"): the
 // joined header and PDU are parsed here and the PDU handed to a decoder
-// that builds the record of the notification.
+// that builds the record of the notification. The decoder belongs to the
+// message layer (kite/sms/unsolicited_pdu.cpp), which stands above the device.
 #pragma once
 
 namespace GSM {

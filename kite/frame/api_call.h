@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <new>
 
+#include "kite/frame/clock.h"
 #include "kite/frame/library.h"
 #include "kite/frame/result.h"
-#include "kite/transport/clock.h"
 
 // Catches the thrown code. Memory exhaustion becomes KtErrorOutOfMemory.
 template <typename Body>

@@ -1,7 +1,7 @@
 // Process-wide library state: the initialised flag and the interface lock.
 #pragma once
 
-#include "kite/transport/mutex.h"
+#include "kite/frame/mutex.h"
 
 // 1 between a successful KtInitialize and KtUninitialize. Read without the
 // lock by every public function.

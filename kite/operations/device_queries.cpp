@@ -1,4 +1,4 @@
-#include "kite/operations/device_queries.h"
+#include "kite/device/device_queries.h"
 
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"

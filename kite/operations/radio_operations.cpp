@@ -3,11 +3,11 @@
 // packet-switched registration has followed the change.
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
+#include "kite/frame/clock.h"
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"
 #include "kite/kite.h"
 #include "kite/operations/sim_status_values.h"
-#include "kite/transport/clock.h"
 
 namespace {
 

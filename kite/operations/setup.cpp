@@ -6,10 +6,10 @@
 
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
 #include "kite/kite.h"
 #include "kite/operations/sim_pin.h"
-#include "kite/transport/clock.h"
 
 namespace GSM {
 

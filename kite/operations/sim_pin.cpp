@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kite/device/device.h"
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
-#include "kite/transport/clock.h"
 #include "kite/transport/traffic_log.h"
 
 namespace GSM {

@@ -4,11 +4,11 @@
 
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
-#include "kite/sms/gsm_charset.h"
-#include "kite/sms/gsm_string.h"
 #include "kite/sms/pdu_hex.h"
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_timestamp.h"
+#include "kite/text/gsm_charset.h"
+#include "kite/text/gsm_string.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
-#include "kite/sms/gsm_string.h"
 #include "kite/sms/pdu_hex.h"
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_packers.h"
+#include "kite/text/gsm_string.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "kite/device/device.h"
+#include "kite/device/sms_storage_index.h"
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
 #include "kite/sms/pdu_encoder.h"
 #include "kite/sms/pdu_hex.h"
-#include "kite/sms/sms_storage_index.h"
-#include "kite/transport/clock.h"
 
 namespace GSM {
 

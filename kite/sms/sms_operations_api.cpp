@@ -1,10 +1,10 @@
 // The public message functions: the interface lock for the whole run, the
 // full operation guard, the argument checks, then the operation.
 #include "kite/device/device.h"
+#include "kite/device/sms_storage_index.h"
 #include "kite/frame/api_call.h"
 #include "kite/kite.h"
 #include "kite/sms/sms_operations.h"
-#include "kite/sms/sms_storage_index.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
-#include "kite/sms/gsm_charset.h"
 #include "kite/sms/pdu_hex.h"
+#include "kite/text/gsm_charset.h"
 
 namespace SMS {
 

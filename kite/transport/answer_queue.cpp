@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
-#include "kite/transport/clock.h"
 
 namespace GSM {
 

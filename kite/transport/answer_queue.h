@@ -9,9 +9,9 @@
 #include <deque>
 #include <memory>
 
-#include "kite/transport/event.h"
+#include "kite/frame/event.h"
+#include "kite/frame/mutex.h"
 #include "kite/transport/line.h"
-#include "kite/transport/mutex.h"
 
 namespace GSM {
 

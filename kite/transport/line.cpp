@@ -4,7 +4,7 @@
 #include <new>
 
 #include "kite/frame/result.h"
-#include "kite/transport/quoted_text.h"
+#include "kite/text/quoted_text.h"
 
 namespace GSM {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "kite/frame/kt_string.h"
-#include "kite/sms/quoted_string.h"
+#include "kite/text/quoted_string.h"
 
 namespace GSM {
 

@@ -19,11 +19,11 @@
 #include <atomic>
 
 #include "kite/frame/kt_string.h"
+#include "kite/frame/mutex.h"
 #include "kite/frame/result.h"
 #include "kite/transport/answer_queue.h"
 #include "kite/transport/line.h"
 #include "kite/transport/line_framer.h"
-#include "kite/transport/mutex.h"
 #include "kite/transport/port.h"
 
 namespace GSM {

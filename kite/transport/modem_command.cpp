@@ -1,10 +1,10 @@
 // The sending half of the command layer: budget, builders, send.
 #include <cstring>
 
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
-#include "kite/transport/clock.h"
+#include "kite/text/quoted_text.h"
 #include "kite/transport/modem.h"
-#include "kite/transport/quoted_text.h"
 
 namespace GSM {
 

@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
-#include "kite/transport/clock.h"
 #include "kite/transport/traffic_log.h"
 
 namespace GSM {

@@ -14,10 +14,10 @@
 
 #include <atomic>
 
+#include "kite/frame/event.h"
 #include "kite/frame/kt_string.h"
-#include "kite/transport/event.h"
-#include "kite/transport/mutex.h"
-#include "kite/transport/thread.h"
+#include "kite/frame/mutex.h"
+#include "kite/frame/thread.h"
 
 namespace GSM {
 

@@ -1,6 +1,6 @@
 // The pure pieces of the packet data commands: answer lines, field checks,
 // the authentication command and its log text.
-#include "kite/operations/packet_data_answers.h"
+#include "kite/connection/packet_data_answers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The public PDP context functions against the simulated card.
-#include "kite/operations/packet_data.h"
+#include "kite/connection/packet_data.h"
 
 #include <gtest/gtest.h>
 

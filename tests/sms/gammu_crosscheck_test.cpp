@@ -10,7 +10,7 @@
 #include "kite/sms/pdu_decoder.h"
 #include "kite/sms/pdu_encoder.h"
 #include "kite/sms/sms_address.h"
-#include "locale_guard.h"
+#include "support/locale_guard.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kite/sms/sms_address.h"
-#include "locale_guard.h"
+#include "support/locale_guard.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "kite/sms/pdu_hex.h"
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_packers.h"
-#include "locale_guard.h"
+#include "support/locale_guard.h"
 #include "support/log_capture.h"
 
 namespace {

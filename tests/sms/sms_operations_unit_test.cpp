@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "kite/device/sms_storage_index.h"
 #include "kite/frame/result.h"
 #include "kite/sms/sms_record_list.h"
-#include "kite/sms/sms_storage_index.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "kite/communicator/plug_warden.h"
 #include "kite/device/device_types.h"
 #include "kite/frame/api_call.h"
+#include "kite/frame/thread.h"
 #include "kite/kite.h"
-#include "kite/transport/thread.h"
 
 namespace {
 

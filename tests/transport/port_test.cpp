@@ -5,8 +5,8 @@
 
 #include <chrono>
 
+#include "kite/frame/clock.h"
 #include "kite/frame/result.h"
-#include "kite/transport/clock.h"
 #include "transport_support.h"
 
 namespace transport_test {

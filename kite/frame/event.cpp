@@ -1,9 +1,9 @@
-#include "kite/transport/event.h"
+#include "kite/frame/event.h"
 
 #include <cerrno>
 #include <ctime>
 
-#include "kite/transport/clock.h"
+#include "kite/frame/clock.h"
 
 Event::~Event() {
     Destroy();

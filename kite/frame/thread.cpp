@@ -1,11 +1,11 @@
-#include "kite/transport/thread.h"
+#include "kite/frame/thread.h"
 
 #include <atomic>
 
+#include "kite/frame/clock.h"
 #include "kite/frame/log.h"
+#include "kite/frame/mutex.h"
 #include "kite/frame/result.h"
-#include "kite/transport/clock.h"
-#include "kite/transport/mutex.h"
 
 namespace {
 

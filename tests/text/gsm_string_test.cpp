@@ -1,12 +1,12 @@
-#include "kite/sms/gsm_string.h"
+#include "kite/text/gsm_string.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "kite/frame/kt_string.h"
-#include "kite/sms/quoted_string.h"
-#include "locale_guard.h"
+#include "kite/text/quoted_string.h"
+#include "support/locale_guard.h"
 
 namespace {
 

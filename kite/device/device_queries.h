@@ -1,5 +1,7 @@
 // The queries the device runs on its own, on the Communicator thread. Each
-// takes the interface lock itself for its command.
+// takes the interface lock itself for its command. The device owns these
+// declarations; the operations layer (kite/operations/device_queries.cpp),
+// which stands above it, implements them.
 #pragma once
 
 namespace GSM {

@@ -1,4 +1,4 @@
-#include "kite/sms/sms_storage_index.h"
+#include "kite/device/sms_storage_index.h"
 
 namespace GSM {
 

@@ -1,4 +1,4 @@
-#include "kite/sms/quoted_string.h"
+#include "kite/text/quoted_string.h"
 
 #include "kite/frame/kt_string.h"
 

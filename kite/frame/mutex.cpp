@@ -1,4 +1,4 @@
-#include "kite/transport/mutex.h"
+#include "kite/frame/mutex.h"
 
 RecursiveMutex::RecursiveMutex() {
     pthread_mutexattr_t attributes;

@@ -1,6 +1,6 @@
 // The five character tables, checked exhaustively against the alphabet of
 // 3GPP TS 23.038 written out independently here.
-#include "kite/sms/gsm_tables.h"
+#include "kite/text/gsm_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,13 @@
 // A data connection turns the card's packet data call into a working IP
 // link on the host. It is a Thread by heritage; the one concrete kind never
 // starts it, so every operation runs on the thread that calls it.
+//
+// The device owns this interface; the connection layer above implements it
+// (kite/connection/ndis_connection.h).
 #pragma once
 
 #include "kite/frame/result.h"
-#include "kite/transport/thread.h"
+#include "kite/frame/thread.h"
 
 namespace GSM {
 

@@ -1,4 +1,4 @@
-#include "kite/sms/gsm_tables.h"
+#include "kite/text/gsm_tables.h"
 
 namespace GSM {
 namespace {

@@ -1,4 +1,4 @@
-#include "kite/operations/packet_data.h"
+#include "kite/connection/packet_data.h"
 
 #include <cstring>
 

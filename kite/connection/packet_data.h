@@ -6,7 +6,7 @@
 // Communicator thread. Each raises its failure as a result code.
 #pragma once
 
-#include "kite/operations/packet_data_answers.h"
+#include "kite/connection/packet_data_answers.h"
 
 namespace GSM {
 

@@ -1,11 +1,11 @@
-#include "kite/sms/gsm_string.h"
+#include "kite/text/gsm_string.h"
 
 #include <cstring>
 #include <new>
 
 #include "kite/frame/kt_string.h"
-#include "kite/sms/gsm_charset.h"
-#include "kite/sms/gsm_tables.h"
+#include "kite/text/gsm_charset.h"
+#include "kite/text/gsm_tables.h"
 
 GsmString::~GsmString() {
     Clear();

@@ -1,4 +1,4 @@
-#include "kite/sms/gsm_charset.h"
+#include "kite/text/gsm_charset.h"
 
 #include <locale.h>
 
@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "kite/sms/gsm_tables.h"
+#include "kite/text/gsm_tables.h"
 
 namespace {
 

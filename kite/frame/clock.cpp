@@ -1,4 +1,4 @@
-#include "kite/transport/clock.h"
+#include "kite/frame/clock.h"
 
 #include <sys/time.h>
 

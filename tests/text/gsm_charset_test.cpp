@@ -1,7 +1,7 @@
 // Host characters against GSM codes in a single-byte locale (ISO 8859-15)
 // and a multibyte one (UTF-8). The locale's own converter, reached through
 // iconv with the locale's code set, is the reference for the host side.
-#include "kite/sms/gsm_charset.h"
+#include "kite/text/gsm_charset.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <thread>
 
-#include "kite/sms/gsm_tables.h"
-#include "locale_guard.h"
+#include "kite/text/gsm_tables.h"
+#include "support/locale_guard.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kite/operations/packet_data_answers.h"
+#include "kite/connection/packet_data_answers.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,6 +1,6 @@
-#include "kite/transport/quoted_text.h"
+#include "kite/text/quoted_text.h"
 
-#include "kite/sms/gsm_charset.h"
+#include "kite/text/gsm_charset.h"
 
 namespace GSM {
 

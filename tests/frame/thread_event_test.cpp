@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "kite/frame/clock.h"
+#include "kite/frame/event.h"
 #include "kite/frame/result.h"
-#include "kite/transport/clock.h"
-#include "kite/transport/event.h"
-#include "kite/transport/thread.h"
+#include "kite/frame/thread.h"
 #include "support/log_capture.h"
 
 TEST(Event, WaitOutcomesByResetKind) {

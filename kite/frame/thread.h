@@ -5,7 +5,7 @@
 
 #include <pthread.h>
 
-#include "kite/transport/event.h"
+#include "kite/frame/event.h"
 
 class Thread {
   public:
