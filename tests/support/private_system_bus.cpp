@@ -27,7 +27,7 @@ const char* const kBusConfig =
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>system</type>
-  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <listen>unix:path=@SOCKET@</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow user="*"/>
@@ -116,12 +116,25 @@ bool PrivateSystemBus::Start(std::string* error) {
     mkdir("/run/dbus", 0755);
     // resolved makes its own directory below this one, and only there.
     mkdir("/run/systemd", 0755);
-    const std::string config = scratch_ + "/system-bus.conf";
-    std::ofstream(config) << kBusConfig;
     unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return StartDaemon("/run/dbus/system_bus_socket", error);
+}
+
+bool PrivateSystemBus::StartInScratch(std::string* error) {
+    mkdir(scratch_.c_str(), 0755);
+    const std::string socket = scratch_ + "/system_bus_socket";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+    return StartDaemon(socket, error);
+}
+
+bool PrivateSystemBus::StartDaemon(const std::string& socket, std::string* error) {
+    std::string text = kBusConfig;
+    text.replace(text.find("@SOCKET@"), 8, socket);
+    const std::string config = scratch_ + "/system-bus.conf";
+    std::ofstream(config) << text;
     daemon_ = Spawn({"/usr/bin/dbus-daemon", "--nofork", "--nopidfile", "--config-file=" + config},
                     {}, scratch_ + "/dbus-daemon.log");
-    if (daemon_ < 0 || !WaitForPath("/run/dbus/system_bus_socket", 10000) ||
+    if (daemon_ < 0 || !WaitForPath(socket, 10000) ||
         !WaitForBusName("org.freedesktop.DBus", 10000)) {
         *error = "dbus-daemon did not start (see " + scratch_ + "/dbus-daemon.log)";
         return false;

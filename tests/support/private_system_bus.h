@@ -18,8 +18,12 @@ class PrivateSystemBus {
     PrivateSystemBus(const PrivateSystemBus&) = delete;
     PrivateSystemBus& operator=(const PrivateSystemBus&) = delete;
 
-    // Starts the bus; false with the reason.
+    // Starts the bus at the standard socket (on a tmpfs mounted over /run;
+    // needs the private mount namespace); false with the reason.
     bool Start(std::string* error);
+    // Starts the bus at a socket in the scratch directory and points
+    // DBUS_SYSTEM_BUS_ADDRESS at it: no namespace, no root needed.
+    bool StartInScratch(std::string* error);
     // Starts systemd-resolved on the bus (after a private /etc with its
     // user was mounted, which this does too); false with the reason.
     bool StartResolved(std::string* error);
@@ -34,6 +38,8 @@ class PrivateSystemBus {
     static std::string ResolvedDirectory();
 
   private:
+    bool StartDaemon(const std::string& socket, std::string* error);
+
     std::string scratch_;
     pid_t daemon_ = -1;
     pid_t resolved_ = -1;
