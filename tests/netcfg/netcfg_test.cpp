@@ -3,15 +3,28 @@
 // (setcap) configures vyn0 for an unprivileged user (setpriv) in a private
 // network namespace, whatever KITE_ROOT or GTK_MODULES say; without the
 // capability it can do nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/lib/card_simulator.h"
+#include "support/polkit_stand_in.h"
 #include "support/private_network.h"
+#include "support/private_system_bus.h"
+
+extern char** environ;
 
 namespace {
 
@@ -128,6 +141,91 @@ TEST_F(NetcfgCapability, CopyWithTheCapabilityConfiguresVyn0ForAnUnprivilegedUse
     EXPECT_EQ(StatusOf(down), 0) << down.output;
     EXPECT_FALSE(Contains(Addresses(), "inet ")) << Addresses();
     EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
+}
+
+// kitectl run by an unprivileged user holds no capability: it connects
+// through the helper, which gives vyn0 its address and route and hands the
+// name servers to systemd-resolved, and takes them all back. resolved
+// trusts a capability only from root, so it asks polkit for the helper: a
+// site rule (here a stand-in) must allow the device's users its link
+// actions.
+TEST_F(NetcfgCapability, UnprivilegedKitectlConnectsThroughTheHelper) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_EQ(StatusOf(Capture({"/usr/sbin/setcap", "cap_net_admin=ep", copy_})), 0);
+    PrivateSystemBus bus(dir_ + "/bus");
+    std::string error;
+    ASSERT_TRUE(bus.Start(&error)) << error;
+    PolkitStandIn polkit(
+        {"org.freedesktop.resolve1.set-dns-servers", "org.freedesktop.resolve1.set-domains",
+         "org.freedesktop.resolve1.set-default-route", "org.freedesktop.resolve1.revert"});
+    ASSERT_TRUE(polkit.Start(&error)) << error;
+    ASSERT_TRUE(bus.StartResolved(&error)) << error;
+    cardsim::CardSimulator sim;
+    sim.Edit([](cardsim::CardState& s) {
+        s.sim.pinLock = false;
+        s.wan.ip = "192.0.2.10";
+        s.wan.gateway = "192.0.2.1";
+        s.wan.dns1 = "192.0.2.53";
+        s.wan.dns2 = "192.0.2.54";
+    });
+    cardsim::PlugOptions options;
+    options.tun = true;
+    sim.Plug(options);
+    // The user may read the driver's files and use the card's ports, as
+    // the device's group would allow on a real host.
+    chmod(sim.Root().c_str(), 0755);
+    for (const char* node : {"/dev/ttyHS0", "/dev/ttyHS2"}) {
+        ASSERT_EQ(chown((sim.Root() + node).c_str(), 65534, 65534), 0) << node;
+    }
+    const std::string out = dir_ + "/kitectl.out";
+    const std::vector<std::string> argv = {"/usr/bin/setpriv",
+                                           "--reuid",
+                                           kNobody,
+                                           "--regid",
+                                           kNobody,
+                                           "--clear-groups",
+                                           "--inh-caps=-all",
+                                           "--",
+                                           "/usr/bin/env",
+                                           "KITE_ROOT=" + sim.Root(),
+                                           "KITE_NETCFG=" + copy_,
+                                           KITECTL_PROGRAM,
+                                           "connect"};
+    std::vector<char*> pointers;
+    for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t kitectl = -1;
+    ASSERT_EQ(posix_spawn(&kitectl, pointers[0], &actions, nullptr, pointers.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto read = [&] {
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Contains(read(), "Connected to internet: vyn0") &&
+           std::chrono::steady_clock::now() < end && waitpid(kitectl, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(Contains(read(), "Connected to internet: vyn0")) << read();
+    EXPECT_TRUE(Contains(Addresses(), "inet 192.0.2.10/32")) << Addresses();
+    EXPECT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
+    EXPECT_TRUE(Contains(bus.Resolvectl("dns vyn0"), "192.0.2.53 192.0.2.54"))
+        << bus.Resolvectl("dns vyn0");
+
+    kill(kitectl, SIGTERM);
+    int status = -1;
+    waitpid(kitectl, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read();
+    EXPECT_FALSE(Contains(Addresses(), "inet ")) << Addresses();
+    EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
+    EXPECT_FALSE(Contains(bus.Resolvectl("dns vyn0"), "192.0.2.53")) << bus.Resolvectl("dns vyn0");
+    EXPECT_FALSE(polkit.Asked().empty());
 }
 
 }  // namespace
