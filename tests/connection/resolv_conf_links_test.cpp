@@ -3,13 +3,18 @@
 // and comes back byte for byte.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "connection/connection_fixture.h"
 #include "kite/device/device.h"
 #include "kite/kite.h"
+#include "support/private_network.h"
+#include "support/private_system_bus.h"
 
 namespace {
 
@@ -119,3 +124,54 @@ TEST_F(ResolvConfBecameALink, BackupIsNotPutOverIt) {
 }
 
 }  // namespace
+
+// ---- A name service that does not answer ----------------------------------------------
+
+namespace {
+
+// Owns resolved's name on a private bus but never answers a call.
+class SilentResolved : public ConnectionFixture {
+  protected:
+    // The outer run only starts the inner one, which has a vyn0 of its own.
+    void SetUp() override {
+        if (InsidePrivateNetwork()) ConnectionFixture::SetUp();
+    }
+    void PrepareHost() override {
+        ConnectionFixture::PrepareHost();
+        bus_ = std::make_unique<PrivateSystemBus>(HostPath("bus"));
+        std::string error;
+        ASSERT_TRUE(bus_->StartInScratch(&error)) << error;
+        ASSERT_GE(sd_bus_open_system(&silent_), 0);
+        ASSERT_GE(sd_bus_request_name(silent_, "org.freedesktop.resolve1", 0), 0);
+    }
+    void TearDown() override {
+        if (!InsidePrivateNetwork()) return;
+        ConnectionFixture::TearDown();
+        if (silent_ != nullptr) sd_bus_flush_close_unref(silent_);
+        bus_.reset();
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    }
+
+    std::unique_ptr<PrivateSystemBus> bus_;
+    sd_bus* silent_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SilentResolved, CallsEndAfterTheirBoundAndTheFileIsUsed) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    LogCapture log;
+    cardsim::PlugOptions withInterface;
+    withInterface.tun = true;
+    ASSERT_TRUE(PlugInitialized(withInterface));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(KtConnect("internet", nullptr, nullptr), 0);
+    ASSERT_TRUE(WaitForConnectionState(GSM::Connected, 20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(
+        log.Contains("Kt: systemd-resolved did not take the name servers, using files: "
+                     "SetLinkDNS failed"));
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), "nameserver\t192.0.2.53\nnameserver\t192.0.2.54\n");
+    ASSERT_EQ(KtDisconnect(), 0);
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+}
