@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <memory>
 
 #include "kite/communicator/device_watch.h"
 #include "kite/communicator/driver_scan.h"
@@ -94,12 +95,13 @@ bool PauseUntilNodeChange(DeviceWatch& watch) {
            watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested);
 }
 
-void* MonitorBody(void*) {
+// Takes over the watch PwStart made.
+void* MonitorBody(void* watchPointer) {
     WardenState& s = State();
     s.running.store(1);
     KtLog(KtLogInfo, "Pw: Device monitor thread has started");
-    DeviceWatch watch;
-    if (watch.Watching()) KtLog(KtLogInfo, "Pw: Watching /dev for the card's nodes");
+    std::unique_ptr<DeviceWatch> owned(static_cast<DeviceWatch*>(watchPointer));
+    DeviceWatch& watch = *owned;
     int followUps = 0;
     while (!s.stopRequested.load()) {
         if (Scan()) followUps = 0;
@@ -141,13 +143,18 @@ int PwStart() {
         s.running.store(0);
         return rc;
     }
+    // Made here, so that the library's descriptors are all open once
+    // start-up returns.
+    auto watch = std::make_unique<DeviceWatch>();
+    if (watch->Watching()) KtLog(KtLogInfo, "Pw: Watching /dev for the card's nodes");
     rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    if (rc == 0) rc = pthread_create(&s.monitor, &attributes, &MonitorBody, nullptr);
+    if (rc == 0) rc = pthread_create(&s.monitor, &attributes, &MonitorBody, watch.get());
     pthread_attr_destroy(&attributes);
     if (rc != 0) {
         s.running.store(0);
         return rc;
     }
+    watch.release();  // the thread owns it now
     s.started.store(1);
     return 0;
 }

@@ -71,7 +71,8 @@ std::string NetcfgHelperPath() {
 }
 
 void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched) {
-    KtLog(KtLogInfo, "Kt: Setting up vyn0 interface through %s", NetworkPathText(path));
+    KtLog(KtLogInfo, "Kt: Setting up vyn0 interface");
+    KtLog(KtLogInfo, "Kt: Network steps through %s", NetworkPathText(path));
     std::string why;
     switch (path) {
         case NetworkPath::Programs:
@@ -96,7 +97,8 @@ void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched
 }
 
 void TakeInterfaceDown(NetworkPath path) {
-    KtLog(KtLogInfo, "Kt: Bringing down vyn0 interface through %s", NetworkPathText(path));
+    KtLog(KtLogInfo, "Kt: Bringing down vyn0 interface");
+    KtLog(KtLogInfo, "Kt: Network steps through %s", NetworkPathText(path));
     std::string why;
     int status = 0;
     switch (path) {

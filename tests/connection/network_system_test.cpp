@@ -331,13 +331,11 @@ TEST_F(NetworkSystem, ProgramsAndNetlinkLeaveTheSameHostState) {
         }
         LogCapture log;
         ConnectAndWait();
-        EXPECT_TRUE(
-            log.Contains(std::string("Kt: Setting up vyn0 interface through ") + ways[way]));
+        EXPECT_TRUE(log.Contains(std::string("Kt: Network steps through ") + ways[way]));
         ExpectLink();
         connected[way] = CurrentHostState();
         ASSERT_EQ(KtDisconnect(), 0);
-        EXPECT_TRUE(
-            log.Contains(std::string("Kt: Bringing down vyn0 interface through ") + ways[way]));
+        EXPECT_EQ(log.Count(std::string("Kt: Network steps through ") + ways[way]), 2);
         ExpectNoLink();
         disconnected[way] = CurrentHostState();
         EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
