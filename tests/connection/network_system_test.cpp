@@ -343,3 +343,20 @@ TEST_F(NetworkSystem, ProgramsAndNetlinkLeaveTheSameHostState) {
     EXPECT_EQ(connected[0], connected[1]);
     EXPECT_EQ(disconnected[0], disconnected[1]);
 }
+
+TEST_F(NetworkSystem, NetlinkCardPulledWhileConnectedLeavesTheHostClean) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_EQ(unlink(HostPath("sbin/ifconfig").c_str()), 0);
+    ASSERT_EQ(unlink(HostPath("sbin/route").c_str()), 0);
+    LogCapture log;
+    ASSERT_TRUE(PlugInitialized(WithInterface()));
+    ConnectAndWait();
+    EXPECT_TRUE(log.Contains("Kt: Network steps through netlink"));
+    ExpectLink();
+    sim.Unplug();
+    ASSERT_TRUE(WaitForDeviceState(GSM::NotFound));
+    EXPECT_EQ(ConnectionState(), GSM::Disconnected);
+    ExpectNoLink();
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+    EXPECT_FALSE(HostFileExists(kBackup));
+}
