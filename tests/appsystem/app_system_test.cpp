@@ -427,9 +427,12 @@ TEST_F(AppSystem, SleepAnnouncedByLogindEndsTheConnectionFirst) {
     ASSERT_TRUE(
         program.WaitForOutput("Kt: Packet switched network state changed to Registered", kStateMs))
         << program.Output();
+    // The window enables Connect once the registration has reached it.
+    ASSERT_TRUE(program.WaitForOutput("Kt: HSDPA network state changed to registered", kStateMs));
     size_t mark = program.OutputSize();
     ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
-    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs, mark));
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs, mark))
+        << program.Output();
     ASSERT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
 
     mark = program.OutputSize();
