@@ -6,6 +6,7 @@
 
 #include "app/app_device_model.h"
 #include "app/app_events.h"
+#include "app/display_loss.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/standby_script.h"
@@ -64,6 +65,7 @@ bool SarvoApp::OnInit() {
     }
 
     if (!wxApp::OnInit()) return false;
+    EndConnectionWhenDisplayIsLost();
 
     PatchStandbyScript();
 
@@ -88,16 +90,27 @@ int SarvoApp::OnExit() {
         std::lock_guard<std::mutex> gate(FramePostGate());
         mainLoopEnded = true;
     }
-    StopPowerSignalForwarding();
+    // The library first: an end signal that arrives meanwhile must still
+    // find its handler rather than end the program halfway.
     AppDeviceModel::Uninitialize();
+    StopPowerSignalForwarding();
     return 0;
 }
 
 bool SarvoApp::StartPowerSignalForwarding() {
-    return powerSignal.Start([] {
-        wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
-        PostToMainFrame(standby);
-    });
+    return powerSignal.Start(
+        [] {
+            wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
+            PostToMainFrame(standby);
+        },
+        [this] { CallAfter([this] { EndBySignal(); }); });
+}
+
+void SarvoApp::EndBySignal() {
+    // The connection ends now, whatever window or box is open; the main
+    // loop and OnExit follow.
+    AppDeviceModel::Uninitialize();
+    ExitMainLoop();
 }
 
 void SarvoApp::StopPowerSignalForwarding() {

@@ -35,9 +35,13 @@ class SarvoApp : public wxApp {
     void ForgetFrame(FrameMain* mainWindow);
 
     // Forwarding of SIGPWR to the main window as EVT_STANDBY, one event
-    // per delivery. OnInit starts it last, OnExit stops it first.
+    // per delivery, and of SIGTERM, SIGHUP and SIGINT to EndBySignal. OnInit
+    // starts it last, OnExit stops it after the library's shutdown.
     bool StartPowerSignalForwarding();
     void StopPowerSignalForwarding();
+    // An end signal arrived: ends the connection (the library's shutdown)
+    // and the main loop, without asking.
+    void EndBySignal();
 
   private:
     // The main window; null until OnInit creates it. Guarded by the

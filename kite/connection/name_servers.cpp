@@ -53,6 +53,36 @@ void BackUpResolvConf(const std::string& live, const std::string& backup, mode_t
     KtReplaceFile(backup, original, *mode);
 }
 
+// Whatever stands at the backup's name and is not this program's (another
+// user's backup from a crashed run, a link, a directory) holds someone's
+// original: it is never replaced, so the name servers are not changed.
+void RefuseForeignBackup(const std::string& backup) {
+    if (!KtPathExists(backup) || KtIsOwnRegularFile(backup)) return;
+    KtLog(KtLogError,
+          "Kt: NdisConnection::RegisterDns(): %s was not made by this program; leaving it and "
+          "resolv.conf alone",
+          KtSystemPathText(SystemPath::ResolvConfBackup));
+    KtThrow(KtErrorSystemCommandFailed);
+}
+
+// Whether the backup may be put back: only one this program made, and no
+// larger than a name-server file can sensibly be.
+bool MayInstallBackup(const std::string& backup) {
+    if (!KtIsOwnRegularFile(backup)) {
+        if (KtPathExists(backup)) {
+            KtLog(KtLogWarning, "Kt: Leaving %s alone: it was not made by this program",
+                  KtSystemPathText(SystemPath::ResolvConfBackup));
+        }
+        return false;
+    }
+    if (KtIsOverLimit(backup)) {
+        KtLog(KtLogError, "Kt: Leaving %s alone: it is larger than %zu KiB",
+              KtSystemPathText(SystemPath::ResolvConfBackup), kKtHostFileLimit / 1024);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool HasResolvconf() {
@@ -65,9 +95,14 @@ void RegisterDns(const WanData& data) {
     const std::string live = KtRootedPath(SystemPath::ResolvConf);
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
     mode_t mode = kResolvConfMode;
+    RefuseForeignBackup(backup);
     try {
         BackUpResolvConf(live, backup, &mode);
     } catch (KtResult code) {
+        if (code == KtResultFromErrno(EFBIG)) {
+            KtLog(KtLogError, "Kt: NdisConnection::RegisterDns(): %s is larger than %zu KiB",
+                  KtSystemPathText(SystemPath::ResolvConf), kKtHostFileLimit / 1024);
+        }
         KtLog(KtLogError, "Kt: NdisConnection::RegisterDns(): 'mv' failed with %d", ErrnoOf(code));
         KtThrow(KtErrorSystemCommandFailed);
     }
@@ -86,13 +121,7 @@ void RegisterDns(const WanData& data) {
 
 void RestoreDns() {
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
-    if (!KtIsOwnRegularFile(backup)) {
-        if (KtPathExists(backup)) {
-            KtLog(KtLogWarning, "Kt: Leaving %s alone: it was not made by this program",
-                  KtSystemPathText(SystemPath::ResolvConfBackup));
-        }
-        return;
-    }
+    if (!MayInstallBackup(backup)) return;
     KtLog(KtLogInfo, "Kt: Restoring name servers");
     try {
         KtMoveFileOver(backup, KtRootedPath(SystemPath::ResolvConf));
@@ -104,8 +133,9 @@ void RestoreDns() {
 }
 
 void RestoreDnsLeftBehind() {
+    KtRemoveStaleReplacements(KtRootedPath(SystemPath::ResolvConfBackup));
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
-    if (!KtIsOwnRegularFile(backup)) return;
+    if (!KtPathExists(backup) || !MayInstallBackup(backup)) return;
     KtLog(KtLogInfo, "Kt: Restoring name servers left behind by an earlier run");
     try {
         KtMoveFileOver(backup, KtRootedPath(SystemPath::ResolvConf));

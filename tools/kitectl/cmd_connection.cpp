@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "kite/connection/packet_data_answers.h"
 #include "kite/device/device_types.h"
 #include "kite/frame/platform_root.h"
 #include "kite/kite.h"
@@ -33,9 +34,15 @@ int ConnectionState() {
     return state;
 }
 
-bool ValidField(const std::string& text) {
-    return text.size() <= kMaxField && IsPlainText(text) && text.find('"') == std::string::npos;
+// The APN travels between quotes, the user name and password bare between
+// commas; the library's own field check decides what may stand there.
+bool ValidField(const std::string& text, GSM::FieldKind kind) {
+    return text.size() <= kMaxField && GSM::IsFieldTextSafe(text.c_str(), kind);
 }
+
+constexpr const char* kFieldRule =
+    "the APN, user name and password are at most 100 printable ASCII characters without "
+    "quotes; the user name and password also without ',' ';' or \"'\"";
 
 Value ConnectedReport(const std::string& apn) {
     const InterfaceCounters counters = ReadInterface(kKtInterfaceName);
@@ -74,11 +81,10 @@ KITECTL_CHECK(CheckConnect) {
         *error = "--timeout takes a number of seconds";
         return false;
     }
-    if (!ValidField(args.Get("--apn")) || !ValidField(args.Get("--user")) ||
-        !ValidField(args.Get("--password"))) {
-        *error =
-            "the APN, user name and password are at most 100 characters without quotes or "
-            "control characters";
+    if (!ValidField(args.Get("--apn"), GSM::FieldKindQuoted) ||
+        !ValidField(args.Get("--user"), GSM::FieldKindBare) ||
+        !ValidField(args.Get("--password"), GSM::FieldKindBare)) {
+        *error = kFieldRule;
         return false;
     }
     return true;
@@ -92,9 +98,9 @@ KITECTL_COMMAND(RunConnect) {
     std::string password;
     int status = ExitOk;
     if (!RequireSecret(context, entry, args, 0, &password, &status)) return status;
-    if (!ValidField(password)) {
-        return context.out.Usage(entry.Name() +
-                                 ": the password may not hold quotes or control characters");
+    if (!ValidField(password, GSM::FieldKindBare)) {
+        std::fill(password.begin(), password.end(), '\0');
+        return context.out.Usage(entry.Name() + ": " + kFieldRule);
     }
     std::string shownApn = apn;
     if (shownApn.empty()) {
