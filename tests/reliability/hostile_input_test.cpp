@@ -3,12 +3,15 @@
 // with the fields it was built from, or nothing at all.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "connection/connection_fixture.h"
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
+#include "kite/sms/sms_record.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -59,4 +62,54 @@ TEST_F(HostileInput, CredentialsThatWouldChainACommandAreRefusedBeforeAnythingIs
     }
     EXPECT_EQ(ConnectionState(), GSM::Disconnected);
     EXPECT_TRUE(sim.Snapshot().radio.On());
+}
+
+// What does not fit whole is refused with the limit named, never cut: the
+// text of one message in its coding, and a number of more than 20 digits
+// or with a character the number would end at.
+TEST_F(HostileInput, MessagesThatWouldBeCutAreRefusedWithTheLimitNamed) {
+    struct Case {
+        const char* name;
+        int coding;
+        std::string number;
+        std::string text;
+        const char* logged;  // "" when the message goes out
+    } cases[] = {
+        {"70 UCS2", SmsCodingUcs2, "+491701234567", std::string(70, 'a'), ""},
+        {"71 UCS2", SmsCodingUcs2, "+491701234567", std::string(71, 'a'),
+         "the text needs 71 UCS2 characters; one message holds 70"},
+        {"140 octets", SmsCoding8bit, "+491701234567", std::string(140, 'a'), ""},
+        {"141 octets", SmsCoding8bit, "+491701234567", std::string(141, 'a'),
+         "the text needs 141 8-bit octets; one message holds 140"},
+        {"80 braces", SmsCoding7bit, "+491701234567", std::string(80, '{'), ""},
+        {"81 braces", SmsCoding7bit, "+491701234567", std::string(81, '{'),
+         "the text needs 162 GSM 7-bit characters; one message holds 160"},
+        {"quote in the number", SmsCoding7bit, "123\"45", "hi",
+         "the number holds a character other than digits"},
+        {"21 digits", SmsCoding7bit, "123456789012345678901", "hi",
+         "the number has more than 20 digits"},
+        {"written with blanks", SmsCoding7bit, "+49 (170) 123-4567", "hi", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmsRecord record = {};
+        record.kind = SmsKindSubmit;
+        record.coding = c.coding;
+        c.number.copy(record.number, sizeof record.number - 1);
+        c.text.copy(record.text, sizeof record.text - 1);
+        sim.ClearTranscript();
+        LogCapture log;
+        const KtResult result = KtSendSmsMessage(&record);
+        bool sent = false;
+        for (const std::string& command : Commands())
+            sent = sent || command.rfind("AT+CMGS=", 0) == 0;
+        if (*c.logged == '\0') {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(sent);
+        } else {
+            EXPECT_EQ(result, KtErrorInvalidArgument);
+            EXPECT_FALSE(sent);
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+    }
 }

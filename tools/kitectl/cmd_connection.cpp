@@ -17,6 +17,7 @@
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/interface_counters.h"
+#include "tools/kitectl/result_text.h"
 #include "tools/kitectl/session_host.h"
 
 namespace {
@@ -57,7 +58,14 @@ Value ConnectedReport(const std::string& apn) {
 // Why a connection attempt or a connection ended without being asked to.
 int Ended(Context& context, std::uint64_t errorsBefore, const std::string& what) {
     EventHub& hub = EventHub::Instance();
-    if (hub.ErrorSequence() != errorsBefore) return context.out.Fail(what, hub.LastErrorCode());
+    if (hub.ErrorSequence() != errorsBefore) {
+        const KtResult code = hub.LastErrorCode();
+        if (code == KtErrorAnswerTimeout) {
+            return context.out.Refuse(what + ": no answer from the card (" + ResultText(code) + ")",
+                                      ExitFailed);
+        }
+        return context.out.Fail(what, code);
+    }
     return context.out.Refuse(what + ": the card ended the data call", ExitFailed);
 }
 
@@ -131,8 +139,16 @@ KITECTL_COMMAND(RunConnect) {
     }
 
     const auto started = std::chrono::steady_clock::now();
+    // The attempt has ended once the notification of the state after
+    // Connecting is delivered (the second connection-state notification of
+    // this attempt): the library reports a failure before that state, so
+    // its reason has arrived too.
+    int connectionEvents = 0;
     SessionHost::HoldOptions connecting;
-    connecting.done = [] { return ConnectionState() != GSM::Connecting; };
+    connecting.onEvent = [&](const LibraryEvent& event) {
+        if (!event.error && event.number == EventConnectionState) ++connectionEvents;
+    };
+    connecting.done = [&] { return ConnectionState() != GSM::Connecting && connectionEvents >= 2; };
     connecting.tick = [&] {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::steady_clock::now() - started)
