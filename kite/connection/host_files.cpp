@@ -165,6 +165,11 @@ bool KtIsOverLimit(const std::string& path) {
            static_cast<unsigned long long>(info.st_size) > kKtHostFileLimit;
 }
 
+bool KtIsOtherUsersEntry(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && info.st_uid != geteuid();
+}
+
 bool KtPathExists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;

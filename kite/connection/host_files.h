@@ -46,6 +46,9 @@ void KtRemoveStaleReplacements(const std::string& path);
 // Whether path names a regular file (not a link) owned by this process's
 // effective user: only such a file can be one this program made.
 bool KtIsOwnRegularFile(const std::string& path);
+// Whether something exists under the name (not followed if a link) that
+// belongs to a user other than this process's effective user.
+bool KtIsOtherUsersEntry(const std::string& path);
 // Whether anything exists under the name (a dangling link counts).
 bool KtPathExists(const std::string& path);
 

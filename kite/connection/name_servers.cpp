@@ -53,13 +53,15 @@ void BackUpResolvConf(const std::string& live, const std::string& backup, mode_t
     KtReplaceFile(backup, original, *mode);
 }
 
-// Whatever stands at the backup's name and is not this program's (another
-// user's backup from a crashed run, a link, a directory) holds someone's
-// original: it is never replaced, so the name servers are not changed.
+// Whatever another user left at the backup's name (the backup of that
+// user's crashed run) holds that user's original: it is never replaced, so
+// the name servers are not changed. What this user left there that is no
+// backup of this program's (a link, a pipe) is replaced by name below and
+// never followed.
 void RefuseForeignBackup(const std::string& backup) {
-    if (!KtPathExists(backup) || KtIsOwnRegularFile(backup)) return;
+    if (!KtIsOtherUsersEntry(backup)) return;
     KtLog(KtLogError,
-          "Kt: NdisConnection::RegisterDns(): %s was not made by this program; leaving it and "
+          "Kt: NdisConnection::RegisterDns(): %s belongs to another user; leaving it and "
           "resolv.conf alone",
           KtSystemPathText(SystemPath::ResolvConfBackup));
     KtThrow(KtErrorSystemCommandFailed);

@@ -51,10 +51,10 @@ class HostSafety : public ConnectionFixture {
 
 }  // namespace
 
-// A backup another user's crashed run left holds that user's original; a
-// link, directory or pipe there is nobody's backup. None is replaced, and
-// with it there the name servers are not changed at all.
-TEST_F(HostSafety, ABackupNotMadeByThisProgramIsNeverReplaced) {
+// A backup another user's crashed run left holds that user's original,
+// whatever kind of entry it is: it is never replaced, and with it there the
+// name servers are not changed at all.
+TEST_F(HostSafety, ABackupOfAnotherUserIsNeverReplaced) {
     if (geteuid() != 0) GTEST_SKIP() << "planting another user's file needs root";
     ASSERT_TRUE(PlugInitialized());
     const std::string othersOriginal = "# another user's original\nnameserver 203.0.113.9\n";
@@ -69,17 +69,22 @@ TEST_F(HostSafety, ABackupNotMadeByThisProgramIsNeverReplaced) {
              Own(kBackup, kOtherUser);
          },
          [&] { EXPECT_EQ(ReadHostFile(kBackup), othersOriginal); }},
-        {"a link",
+        {"another user's link",
          [&] {
              WriteHostFile("elsewhere", othersOriginal);
              symlink(HostPath("elsewhere").c_str(), HostPath(kBackup).c_str());
+             Own(kBackup, kOtherUser);
          },
          [&] {
              char target[512] = {};
              EXPECT_GT(readlink(HostPath(kBackup).c_str(), target, sizeof target - 1), 0);
              EXPECT_EQ(ReadHostFile("elsewhere"), othersOriginal);
          }},
-        {"a pipe", [&] { mkfifo(HostPath(kBackup).c_str(), 0600); },
+        {"another user's pipe",
+         [&] {
+             mkfifo(HostPath(kBackup).c_str(), 0600);
+             Own(kBackup, kOtherUser);
+         },
          [&] {
              struct stat info {};
              EXPECT_EQ(lstat(HostPath(kBackup).c_str(), &info), 0);
@@ -95,7 +100,7 @@ TEST_F(HostSafety, ABackupNotMadeByThisProgramIsNeverReplaced) {
         EXPECT_EQ(ConnectionState(), GSM::Disconnected);
         ASSERT_TRUE(notifications.WaitForErrors(1, std::chrono::milliseconds(3000)));
         EXPECT_EQ(notifications.Errors().front().code, KtErrorSystemCommandFailed);
-        EXPECT_TRUE(log.Contains("was not made by this program; leaving it and resolv.conf alone"));
+        EXPECT_TRUE(log.Contains("belongs to another user; leaving it and resolv.conf alone"));
         EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
         c.check();
         unlink(HostPath(kBackup).c_str());

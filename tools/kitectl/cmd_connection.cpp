@@ -117,6 +117,11 @@ KITECTL_COMMAND(RunConnect) {
     }
 
     EventHub& hub = EventHub::Instance();
+    // What was reported before this attempt is no part of it (the count of
+    // connection-state notifications below starts here).
+    if (!context.hosted) {
+        for (const LibraryEvent& event : hub.Drain()) EventHub::Release(event);
+    }
     const std::uint64_t errorsBefore = hub.ErrorSequence();
     const KtResult code =
         KtConnect(apn.empty() ? nullptr : apn.c_str(), user.empty() ? nullptr : user.c_str(),

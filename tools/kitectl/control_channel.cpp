@@ -103,6 +103,7 @@ std::string ControlDirectory() {
     const char* runtime = secure_getenv("XDG_RUNTIME_DIR");
     std::string directory;
     if (geteuid() == 0) {
+        mkdir(KtRooted("/run").c_str(), 0755);  // there already, unless under a test root
         directory = KtRooted("/run/wayfarerlink");
     } else if (runtime != nullptr && *runtime == '/') {
         directory = runtime;
