@@ -282,10 +282,16 @@ TEST_F(AppSystem, EndedFromOutsideWhileConnectedLeavesTheHostClean) {
         ASSERT_TRUE(StartProgram(program, {"-log"}));
         mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
         ASSERT_FALSE(mainWindow.empty()) << program.Output();
-        ASSERT_TRUE(program.WaitForOutput("Kt: Packet switched network state changed to Registered",
-                                          kStateMs))
+        ASSERT_TRUE(
+            program.WaitForOutput("Kt: HSDPA network state changed to registered", kStateMs))
             << program.Output();
-        ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+        // The button is enabled once the window has handled the registration;
+        // a click before that does nothing, so it is repeated until the
+        // connection starts.
+        ASSERT_TRUE(WaitUntil([&] {
+            return desktop->Click(mainWindow, kConnectX, kButtonsY) &&
+                   program.WaitForOutput("Kt: Connection state changed to Connecting", 2000);
+        })) << program.Output();
         ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs))
             << program.Output();
         ASSERT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
