@@ -46,6 +46,13 @@ class AppLibrary {
     virtual KtResult SetPdpContext(int contextId, const char* apn) = 0;
     virtual KtResult GetPinState(int* out) = 0;
     virtual KtResult EnterPin(const char* pin) = 0;
+    // The PIN and PUK attempts the SIM has left. A library without the
+    // counters says KtErrorNotSupported.
+    virtual KtResult GetPinRetryCounters(int* pin, int* puk) {
+        (void)pin;
+        (void)puk;
+        return KtErrorNotSupported;
+    }
     // Scans and copies the library's list into entries; the library's own
     // block is released before this returns.
     virtual KtResult ScanNetworks(std::vector<NetworkEntry>* entries) = 0;

@@ -41,8 +41,24 @@ wxBEGIN_EVENT_TABLE(DlgPin, wxDialog)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    DlgPin::DlgPin(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Authorization", wxDefaultPosition, wxSize(220, 120),
+    const char kLastPinAttemptQuestion[] =
+        "This is the last attempt: a wrong PIN blocks the SIM. Continue?";
+
+namespace {
+
+// The PIN attempts the SIM has left, or 0 when the card cannot tell.
+int ReadPinAttempts() {
+    AppLibrary* library = TheAppLibrary();
+    int pin = 0;
+    int puk = 0;
+    if (!library || library->GetPinRetryCounters(&pin, &puk) < 0 || pin < 0) return 0;
+    return pin;
+}
+
+}  // namespace
+
+DlgPin::DlgPin(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, "Authorization", wxDefaultPosition, wxSize(220, 140),
                wxDEFAULT_DIALOG_STYLE, "dialog"),
       digitValidator(wxFILTER_INCLUDE_CHAR_LIST) {
     okButton = new wxButton(this, wxID_OK, "OK", wxPoint(10, 80), wxSize(90, 28), 0,
@@ -53,6 +69,11 @@ wxEND_EVENT_TABLE()
                              "staticText");
     pinText = new PasswordCtrl(this, wxID_ANY, wxPoint(40, 43), wxSize(140, 25),
                                wxTE_PASSWORD | wxTE_PROCESS_ENTER);
+    attemptsLeft = ReadPinAttempts();
+    attemptsText = new wxStaticText(
+        this, wxID_ANY,
+        attemptsLeft > 0 ? wxString::Format("Attempts left: %d", attemptsLeft) : wxString(),
+        wxPoint(10, 112), wxSize(200, 20), wxALIGN_CENTRE_HORIZONTAL, "staticText");
 
     wxArrayString digits;
     for (char digit = '0'; digit <= '9'; ++digit) digits.Add(wxString(digit));
@@ -71,6 +92,12 @@ void DlgPin::UpdateOkButton() {
 }
 
 void DlgPin::OnOk(wxCommandEvent&) {
+    // One wrong PIN on the last attempt leaves the SIM waiting for its PUK:
+    // the user says so first, or keeps the dialog.
+    if (attemptsLeft == 1 && ShowMessageBox(kLastPinAttemptQuestion, kAppCaption,
+                                            wxYES_NO | wxICON_EXCLAMATION, this) != wxYES) {
+        return;
+    }
     if (AppLibrary* library = TheAppLibrary()) {
         const KtResult result = library->EnterPin(ToLibraryText(pinText->GetValue()).c_str());
         if (result < 0) {

@@ -25,6 +25,10 @@ class PasswordCtrl : public wxTextCtrl {
     wxDECLARE_EVENT_TABLE();
 };
 
+// Asked before the last PIN attempt is spent; a wrong PIN then blocks the
+// SIM until its PUK is entered.
+extern const char kLastPinAttemptQuestion[];
+
 class DlgPin : public wxDialog {
   public:
     explicit DlgPin(wxWindow* parent);
@@ -37,6 +41,11 @@ class DlgPin : public wxDialog {
     PasswordCtrl* pinText;
     wxButton* okButton;
     wxButton* cancelButton;
+    // Below the documented controls: the PIN attempts the SIM has left
+    // (empty when the card cannot tell).
+    wxStaticText* attemptsText;
+    // The attempts read when the dialog opened; 0 when unknown.
+    int attemptsLeft;
     // Admits "0" to "9" only.
     wxTextValidator digitValidator;
 

@@ -96,6 +96,18 @@ void DlgSettings::UpdateButtons() {
     selectButton->Enable(!connected && networkList->GetSelectedItemCount() > 0);
 }
 
+const char kApnCharactersText[] =
+    "The APN was not stored: it may hold only printable ASCII characters (letters, digits, "
+    "'.', '-' and the like) and no '\"'.";
+
+bool IsApnText(const wxString& text) {
+    for (const wxUniChar c : text) {
+        const auto code = c.GetValue();
+        if (code < 0x20 || code > 0x7E || code == '"') return false;
+    }
+    return true;
+}
+
 int DlgSettings::ShowFailure(const char* text, KtResult code) {
     return ShowMessageBox(wxString(text) + "\n(Error=0x" + FormatResultCode(code) + ")", "Error",
                           wxOK | wxICON_ERROR, this);
@@ -123,6 +135,12 @@ void DlgSettings::OnSaveApn(wxCommandEvent&) {
     AppLibrary* library = TheAppLibrary();
     if (!library) return;
     const wxString text = apnText->GetValue();
+    // Checked on the window's own text: on the way to the library a letter
+    // the locale cannot hold would be dropped, and another APN stored.
+    if (!IsApnText(text)) {
+        ShowMessageBox(kApnCharactersText, "Error", wxOK | wxICON_ERROR, this);
+        return;
+    }
     const KtResult result = library->SetPdpContext(1, ToLibraryText(text).c_str());
     if (result < 0) {
         ShowFailure("Failure during storing the APN!", result);

@@ -23,6 +23,11 @@ enum SettingsWindowId {
     ID_NETWORK_LIST = 6003,
 };
 
+// Whether the text can be an APN: printable ASCII (the APN character set)
+// without a double quote. Anything else is refused with kApnCharactersText.
+bool IsApnText(const wxString& text);
+extern const char kApnCharactersText[];
+
 class DlgSettings : public wxPropertySheetDialog {
   public:
     // apn is the main window's APN; the main window outlives the dialog.

@@ -71,6 +71,10 @@ KtResult KiteLibrary::EnterPin(const char* pin) {
     return KtEnterPin(pin);
 }
 
+KtResult KiteLibrary::GetPinRetryCounters(int* pin, int* puk) {
+    return KtGetPinRetryCounters(pin, puk);
+}
+
 KtResult KiteLibrary::ScanNetworks(std::vector<NetworkEntry>* entries) {
     OperatorRecord* list = nullptr;
     unsigned count = 0;

@@ -23,6 +23,7 @@ class KiteLibrary : public AppLibrary {
     KtResult SetPdpContext(int contextId, const char* apn) override;
     KtResult GetPinState(int* out) override;
     KtResult EnterPin(const char* pin) override;
+    KtResult GetPinRetryCounters(int* pin, int* puk) override;
     KtResult ScanNetworks(std::vector<NetworkEntry>* entries) override;
     KtResult SelectNetwork(int mode, int operatorCode, int technology) override;
 };

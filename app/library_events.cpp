@@ -11,6 +11,9 @@
 
 namespace {
 
+// The error notification's kind for a card the library could not take.
+constexpr int kErrorKindCard = 2;
+
 void Post(wxEventType type) {
     wxCommandEvent event = MakeAppEvent(type);
     PostToMainFrame(event);
@@ -129,6 +132,9 @@ void AppDeviceModel::OnLibraryEvent(int kind, int* data) {
 }
 
 void AppDeviceModel::OnLibraryError(int kind, int code, int extra) {
+    // A card the library could not take (another program has it) stays out
+    // of reach; the window says so as for a failed set-up.
+    if (kind == kErrorKindCard) return PostWithCode(EVT_DEVICE_INIT_FAILED, code);
     // The connection state itself changes through its own notification.
     PostWithCode(EVT_CONNECTION_ERROR, code);
 }

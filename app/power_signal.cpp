@@ -6,12 +6,18 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <mutex>
 
 namespace {
 
 constexpr char kPowerByte = 'P';
+constexpr char kEndByte = 'E';
 constexpr char kStopByte = 'S';
+// The signals that end the program: kill's default, logout, Ctrl-C.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// What the end signals did before Start, put back by Stop.
+struct sigaction savedEndActions[3];
 
 // One pipe for the process, created on first use and kept: a handler that
 // runs on another thread while the forwarder stops must never write into a
@@ -33,24 +39,32 @@ bool EnsurePipe() {
     return pipeWriteEnd.load() >= 0;
 }
 
-void OnPowerSignal(int) {
+void WriteByte(char byte) {
     const int savedErrno = errno;
     const int fd = pipeWriteEnd.load(std::memory_order_relaxed);
     if (fd >= 0) {
-        const ssize_t written = write(fd, &kPowerByte, 1);
+        const ssize_t written = write(fd, &byte, 1);
         (void)written;  // a full pipe drops the delivery; nothing else is safe here
     }
     errno = savedErrno;
 }
 
-bool SetDisposition(void (*handler)(int)) {
+void OnPowerSignal(int) {
+    WriteByte(kPowerByte);
+}
+
+void OnEndSignal(int) {
+    WriteByte(kEndByte);
+}
+
+bool SetDisposition(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // Restart interrupted system calls: the signal may land on any thread,
     // including the library's port reader, which must not see EINTR.
     action.sa_flags = SA_RESTART;
-    return sigaction(SIGPWR, &action, nullptr) == 0;
+    return sigaction(signal, &action, previous) == 0;
 }
 
 }  // namespace
@@ -59,15 +73,23 @@ PowerSignalForwarder::~PowerSignalForwarder() {
     Stop();
 }
 
-bool PowerSignalForwarder::Start(Receiver newReceiver) {
+bool PowerSignalForwarder::Start(Receiver newReceiver, Receiver newEndReceiver) {
     if (IsRunning() || !EnsurePipe()) return false;
     receiver = std::move(newReceiver);
+    endReceiver = std::move(newEndReceiver);
     try {
         reader = std::thread(&PowerSignalForwarder::ReadLoop, this);
     } catch (const std::system_error&) {
         return false;
     }
-    if (!SetDisposition(&OnPowerSignal)) {
+    bool installed = SetDisposition(SIGPWR, &OnPowerSignal);
+    if (endReceiver) {
+        for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+            installed =
+                SetDisposition(kEndSignals[i], &OnEndSignal, &savedEndActions[i]) && installed;
+        }
+    }
+    if (!installed) {
         Stop();
         return false;
     }
@@ -76,7 +98,12 @@ bool PowerSignalForwarder::Start(Receiver newReceiver) {
 
 void PowerSignalForwarder::Stop() {
     if (!IsRunning()) return;
-    SetDisposition(SIG_IGN);
+    SetDisposition(SIGPWR, SIG_IGN);
+    if (endReceiver) {
+        for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+            sigaction(kEndSignals[i], &savedEndActions[i], nullptr);
+        }
+    }
     // The stop byte queues behind every delivery already written.
     const int fd = pipeWriteEnd.load();
     while (write(fd, &kStopByte, 1) != 1) {
@@ -92,6 +119,10 @@ void PowerSignalForwarder::ReadLoop() {
         const ssize_t n = read(pipeReadEnd, &byte, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || byte == kStopByte) return;
-        if (receiver) receiver();
+        if (byte == kEndByte) {
+            if (endReceiver) endReceiver();
+        } else if (receiver) {
+            receiver();
+        }
     }
 }

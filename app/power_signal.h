@@ -1,5 +1,7 @@
 // Carries the system's power signal (SIGPWR, sent by the standby script
-// before the machine suspends) out of its signal handler.
+// before the machine suspends) out of its signal handler, and with it the
+// signals that end the program (SIGTERM, SIGHUP at logout, SIGINT), which
+// must not end it before its connection is ended.
 //
 // The handler only writes one byte to a pipe (async-signal-safe); a small
 // thread reads the pipe and calls the receiver once per byte, so every
@@ -19,12 +21,13 @@ class PowerSignalForwarder {
     PowerSignalForwarder& operator=(const PowerSignalForwarder&) = delete;
     ~PowerSignalForwarder();
 
-    // Installs the handler (empty signal mask) and starts the reader.
-    // Returns false (and installs nothing) when the pipe, the thread or the
-    // handler cannot be set up.
-    bool Start(Receiver receiver);
-    // Ignores the signal from now on, lets the reader deliver what already
-    // arrived, and stops it.
+    // Installs the handler (empty signal mask) and starts the reader. With
+    // onEnd, the end signals are caught too and each delivery calls onEnd.
+    // Returns false when the pipe, the thread or a handler cannot be set up.
+    bool Start(Receiver receiver, Receiver onEnd = nullptr);
+    // Ignores the power signal from now on, gives the end signals back
+    // their earlier handling, lets the reader deliver what already arrived,
+    // and stops it.
     void Stop();
     bool IsRunning() const { return reader.joinable(); }
 
@@ -32,5 +35,6 @@ class PowerSignalForwarder {
     void ReadLoop();
 
     Receiver receiver;
+    Receiver endReceiver;
     std::thread reader;
 };

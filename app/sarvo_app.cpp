@@ -8,6 +8,7 @@
 #include "app/app_events.h"
 #include "app/app_library.h"
 #include "app/device_values.h"
+#include "app/display_loss.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/standby_script.h"
@@ -66,6 +67,7 @@ bool SarvoApp::OnInit() {
     }
 
     if (!wxApp::OnInit()) return false;
+    EndConnectionWhenDisplayIsLost();
 
     PatchStandbyScript();
 
@@ -92,16 +94,27 @@ int SarvoApp::OnExit() {
         mainLoopEnded = true;
     }
     StopSleepWatch();
-    StopPowerSignalForwarding();
+    // The library first: an end signal that arrives meanwhile must still
+    // find its handler rather than end the program halfway.
     AppDeviceModel::Uninitialize();
+    StopPowerSignalForwarding();
     return 0;
 }
 
 bool SarvoApp::StartPowerSignalForwarding() {
-    return powerSignal.Start([] {
-        wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
-        PostToMainFrame(standby);
-    });
+    return powerSignal.Start(
+        [] {
+            wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
+            PostToMainFrame(standby);
+        },
+        [this] { CallAfter([this] { EndBySignal(); }); });
+}
+
+void SarvoApp::EndBySignal() {
+    // The connection ends now, whatever window or box is open; the main
+    // loop and OnExit follow.
+    AppDeviceModel::Uninitialize();
+    ExitMainLoop();
 }
 
 void SarvoApp::StopPowerSignalForwarding() {

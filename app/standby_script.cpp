@@ -20,13 +20,23 @@ const char kStandbyFirstLine[] = "#!/bin/sh\n";
 // nothing when no copy runs and hands kill only the numeric ids ps prints.
 const char kStandbyNotificationLine[] =
     "for p in $(ps -o pid= -C WayfarerlinkConnect); do kill -s PWR \"$p\"; done\n";
+// What earlier versions inserted; a script that has it is patched already
+// (patching again would signal twice and put a patched script in the backup).
+const char kStandbyEarlierNotificationLine[] =
+    "sudo kill -SIGPWR `ps -o pid -C WayfarerlinkConnect --no-headers`\n";
 
 namespace {
 
 constexpr std::size_t kFirstLineLength = sizeof kStandbyFirstLine - 1;
 constexpr std::size_t kNotificationLength = sizeof kStandbyNotificationLine - 1;
-constexpr std::size_t kHeadLength = kFirstLineLength + kNotificationLength;
+constexpr std::size_t kEarlierNotificationLength = sizeof kStandbyEarlierNotificationLine - 1;
+// Enough of the script to hold the first line and either notification line.
+constexpr std::size_t kHeadLength =
+    kFirstLineLength + (kNotificationLength > kEarlierNotificationLength
+                            ? kNotificationLength
+                            : kEarlierNotificationLength);
 constexpr std::size_t kCopyChunk = 256;
+constexpr mode_t kPermissionBits = 07777;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -55,10 +65,30 @@ bool CopyRest(std::FILE* from, std::FILE* to) {
     }
 }
 
-// The patched copy is written with owner-only rights and opened to others
-// (0755) only once it is complete: root runs it.
+// Whether the got bytes after the first line start with the line.
+bool HasLineAfterFirst(const char* head, std::size_t got, const char* line, std::size_t length) {
+    return got >= kFirstLineLength + length &&
+           std::memcmp(head + kFirstLineLength, line, length) == 0;
+}
+
+// The patched copy is written with owner-only rights and gets the script's
+// own mode only once it is complete: root runs it. It is always a new file
+// in the script's directory: whatever stands at its name (a leftover of an
+// interrupted run, or a link planted to make root write elsewhere) is
+// removed first, by name and never through a link, and the file is created
+// exclusively without following links.
 File CreatePatchedCopy(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string::size_type slash = path.rfind('/');
+    const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return nullptr;
+    unlinkat(dirFd, name.c_str(), 0);  // a missing one is fine; a refusal shows below
+    const int fd =
+        openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int openError = errno;
+    close(dirFd);
+    errno = openError;
     if (fd < 0) return nullptr;
     std::FILE* file = fdopen(fd, "wb");
     if (!file) close(fd);
@@ -95,10 +125,17 @@ StandbyPatch PatchStandbyScript() {
         return StandbyPatch::ForeignFirstLine;
     }
     // A script shorter than both lines cannot hold the notification.
-    if (got == kHeadLength && std::memcmp(head.get() + kFirstLineLength, kStandbyNotificationLine,
-                                          kNotificationLength) == 0) {
+    if (HasLineAfterFirst(head.get(), got, kStandbyNotificationLine, kNotificationLength) ||
+        HasLineAfterFirst(head.get(), got, kStandbyEarlierNotificationLine,
+                          kEarlierNotificationLength)) {
         AppLogLine("Standby script looks properly patched.");
         return StandbyPatch::AlreadyPatched;
+    }
+    // The patched script keeps the script's own permissions.
+    struct stat scriptInfo {};
+    if (fstat(fileno(script.get()), &scriptInfo) != 0) {
+        AppLogPrintf("Standby script is either too short or cannot read it (%d)\n", errno);
+        return StandbyPatch::TooShort;
     }
 
     AppLogLine("Patching standby script...");
@@ -123,6 +160,15 @@ StandbyPatch PatchStandbyScript() {
     script.reset();
     // Buffered bytes reach the disk only here; a copy that cannot be
     // completed must not replace the script.
+    if (std::fflush(patched.get()) != 0) {
+        AppLogPrintf("Could not copy standby script contents to the temp patch file (%d)\n", errno);
+        return StandbyPatch::CannotCopy;
+    }
+    // On the open file, never by name: the name could be swapped meanwhile.
+    if (fchmod(fileno(patched.get()), scriptInfo.st_mode & kPermissionBits) != 0) {
+        AppLogPrintf("Could not set permissions of the patched standby script (%d)\n", errno);
+        return StandbyPatch::CannotSetMode;
+    }
     if (std::fclose(patched.release()) != 0) {
         AppLogPrintf("Could not copy standby script contents to the temp patch file (%d)\n", errno);
         return StandbyPatch::CannotCopy;
@@ -130,10 +176,6 @@ StandbyPatch PatchStandbyScript() {
     head.reset();
 
     unlink(backupPath.c_str());  // whether there was one does not matter
-    if (chmod(patchedPath.c_str(), 0755) != 0) {
-        AppLogPrintf("Could not set permissions of the patched standby script (%d)\n", errno);
-        return StandbyPatch::CannotSetMode;
-    }
     if (rename(scriptPath.c_str(), backupPath.c_str()) != 0) {
         AppLogPrintf("Could not rename standby script (%d)\n", errno);
         return StandbyPatch::CannotRenameScript;

@@ -1,7 +1,9 @@
 // Makes the system's standby script tell the program before the machine
 // suspends: when the notification line is missing right after the script's
 // "#!/bin/sh" line, the script is rewritten with the line inserted there and
-// the old script kept as a backup. Runs once per start; every failure only
+// the old script kept as a backup (either this version's line or an earlier
+// version's counts as present). The patched script keeps the old one's
+// permissions, and no link is ever followed when writing. Runs once per start; every failure only
 // ends the patching (with its log line) and never the start-up.
 #pragma once
 
@@ -12,6 +14,8 @@ extern const char kStandbyFirstLine[];
 // The line inserted after it. It signals every process whose command name
 // is the program's with SIGPWR, once per process id that ps lists.
 extern const char kStandbyNotificationLine[];
+// The line earlier versions inserted; a script with it counts as patched.
+extern const char kStandbyEarlierNotificationLine[];
 
 enum class StandbyPatch {
     Patched,

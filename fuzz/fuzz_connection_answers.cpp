@@ -5,6 +5,9 @@
 // readers). Also checks the field-safety test and the masked authentication
 // text: whatever the user name and password, the text shown is built from
 // the type and the user name only. Only result codes may come out; no crash, overrun or leak.
+// And whatever the APN, user name and password: a text the field check lets
+// through never makes a second command, nor a field more than the command
+// has.
 //
 // Input: the bytes of one answer line (no CR LF inside for the pure readers).
 #include <cstddef>
@@ -56,6 +59,48 @@ void ReadPinAnswer(const std::string& text) {
     }
 }
 
+// How a command line reads to the card: the commands it chains (a ';'
+// outside quotes starts another; any control ends the line where it stands,
+// so what follows would be another) and its fields (commas outside quotes).
+struct CommandShape {
+    int commands = 1;
+    int fields = 1;
+    bool quotesClosed = true;
+};
+
+CommandShape ShapeOf(const std::string& command) {
+    CommandShape shape;
+    bool quoted = false;
+    for (const char c : command) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) ++shape.commands;
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == ';') ++shape.commands;
+        if (!quoted && c == ',') ++shape.fields;
+    }
+    shape.quotesClosed = !quoted;
+    return shape;
+}
+
+void ExpectOneCommand(const KtString& command, int fields) {
+    const CommandShape shape = ShapeOf(command.CStr());
+    if (shape.commands != 1 || shape.fields != fields || !shape.quotesClosed) __builtin_trap();
+}
+
+// The PDP context and the authentication built from texts the connection
+// would accept: exactly the fields they are made of, in one command.
+void CheckNoSecondCommand(const std::string& apn, const std::string& user,
+                          const std::string& password) {
+    if (GSM::IsFieldTextSafe(apn.c_str(), GSM::FieldKindQuoted)) {
+        ExpectOneCommand(GSM::BuildPdpContextCommand(1, apn.c_str()), 3);
+    }
+    const bool bareSafe = GSM::IsFieldTextSafe(user.c_str(), GSM::FieldKindBare) &&
+                          GSM::IsFieldTextSafe(password.c_str(), GSM::FieldKindBare);
+    if (!bareSafe) return;
+    ExpectOneCommand(GSM::BuildAuthenticationText(1, user.c_str(), password.c_str()).command, 4);
+    ExpectOneCommand(GSM::BuildAuthenticationText(2, user.c_str(), password.c_str()).command, 3);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (type == 1) expected += "," + user;
             if (expected != auth.shown.CStr()) __builtin_trap();
         }
+        CheckNoSecondCommand(zeroFree, user, password);
+        CheckNoSecondCommand(password, password, user);
     }
     ReadPinAnswer(text);
     return 0;

@@ -1,5 +1,6 @@
 #include "kite/connection/host_files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -9,6 +10,22 @@
 #include "kite/frame/result.h"
 
 namespace {
+
+// mkostemp's six characters.
+constexpr size_t kTempSuffixLength = 6;
+
+// Whether name is base "." and six letters or digits.
+bool IsReplacementName(const std::string& name, const std::string& base) {
+    if (name.size() != base.size() + 1 + kTempSuffixLength) return false;
+    if (name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return false;
+    for (size_t i = base.size() + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return true;
+}
 
 constexpr mode_t kPermissionBits = 07777;
 
@@ -121,6 +138,38 @@ bool KtIsOwnRegularFile(const std::string& path) {
     return S_ISREG(info.st_mode) && info.st_uid == geteuid() && access(path.c_str(), R_OK) == 0;
 }
 
+void KtRemoveStaleReplacements(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsReplacementName(entry->d_name, base)) continue;
+        struct stat info {};
+        // Looked at and removed by name inside the opened directory, never
+        // through a link.
+        if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        unlinkat(dirFd, entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+bool KtIsOverLimit(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<unsigned long long>(info.st_size) > kKtHostFileLimit;
+}
+
+bool KtIsOtherUsersEntry(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && info.st_uid != geteuid();
+}
+
 bool KtPathExists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
@@ -143,6 +192,7 @@ std::string KtReadWholeFile(const std::string& path, mode_t* mode) {
                 KtThrowErrno();
             }
             content.append(buffer, static_cast<size_t>(count));
+            if (content.size() > kKtHostFileLimit) KtThrow(KtResultFromErrno(EFBIG));
         }
     } catch (KtResult) {
         close(fd);

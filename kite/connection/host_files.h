@@ -37,14 +37,31 @@ class KtFileReplacement {
     int fd_ = -1;
 };
 
+// Removes what a KtFileReplacement of path left when its process was killed
+// between creating the new file and renaming it: regular files named like
+// path plus "." and six letters or digits, owned by this process's effective
+// user, in path's directory. Nothing else is touched; failures are ignored.
+void KtRemoveStaleReplacements(const std::string& path);
+
 // Whether path names a regular file (not a link) owned by this process's
 // effective user: only such a file can be one this program made.
 bool KtIsOwnRegularFile(const std::string& path);
+// Whether something exists under the name (not followed if a link) that
+// belongs to a user other than this process's effective user.
+bool KtIsOtherUsersEntry(const std::string& path);
 // Whether anything exists under the name (a dangling link counts).
 bool KtPathExists(const std::string& path);
 
-// The whole content of a file (links followed), and its permission bits.
+// The most a host configuration file may hold; a larger one is refused
+// rather than read into memory.
+constexpr size_t kKtHostFileLimit = 64 * 1024;
+
+// The whole content of a file (links followed), and its permission bits. A
+// file larger than kKtHostFileLimit raises KtResultFromErrno(EFBIG).
 std::string KtReadWholeFile(const std::string& path, mode_t* mode = nullptr);
+
+// Whether a regular file (not a link) is larger than kKtHostFileLimit.
+bool KtIsOverLimit(const std::string& path);
 
 // Writes content in place of the file at path (see KtFileReplacement).
 void KtReplaceFile(const std::string& path, const std::string& content, mode_t mode);

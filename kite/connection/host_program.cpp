@@ -10,9 +10,13 @@
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
 
-extern char** environ;
-
 namespace {
+
+// The programs get a fixed environment of their own, never the caller's:
+// nothing the user's session sets (a library path, a locale, a variable a
+// program reads) can change what they do or learn from it.
+char* const kProgramEnvironment[] = {const_cast<char*>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
+                                     const_cast<char*>("LANG=C"), nullptr};
 
 // What a shell answers for a program it cannot start.
 constexpr int kShellNotFound = 127;
@@ -75,7 +79,7 @@ int KtRunProgram(const std::vector<std::string>& argv, const char* stdinPath) {
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     pid_t child = -1;
     const int error = posix_spawn(&child, arguments[0], &setup.actions, &setup.attributes,
-                                  arguments.data(), environ);
+                                  arguments.data(), kProgramEnvironment);
     if (error == ENOENT) return kShellNotFound << 8;
     if (error == EACCES || error == ENOEXEC || error == EPERM) return kShellNotExecutable << 8;
     if (error != 0) KtThrow(KtResultFromErrno(error));

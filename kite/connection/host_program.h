@@ -1,7 +1,8 @@
 // Running the host's network programs (ifconfig, route, resolvconf).
 //
 // Programs are started with an argument vector, never through a shell, so
-// no text from the card or the user can change what runs. Their outcome is
+// no text from the card or the user can change what runs, and with a fixed
+// minimal environment (PATH=/usr/sbin:/usr/bin:/sbin:/bin, LANG=C). Their outcome is
 // judged as a shell would report it: the wait status, with the shell's 127
 // for a program that does not exist and 126 for one that cannot be run.
 #pragma once

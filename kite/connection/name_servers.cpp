@@ -64,6 +64,38 @@ bool LeaveLinkAlone() {
     return true;
 }
 
+// Whatever another user left at the backup's name (the backup of that
+// user's crashed run) holds that user's original: it is never replaced, so
+// the name servers are not changed. What this user left there that is no
+// backup of this program's (a link, a pipe) is replaced by name below and
+// never followed.
+void RefuseForeignBackup(const std::string& backup) {
+    if (!KtIsOtherUsersEntry(backup)) return;
+    KtLog(KtLogError,
+          "Kt: NdisConnection::RegisterDns(): %s belongs to another user; leaving it and "
+          "resolv.conf alone",
+          KtSystemPathText(SystemPath::ResolvConfBackup));
+    KtThrow(KtErrorSystemCommandFailed);
+}
+
+// Whether the backup may be put back: only one this program made, and no
+// larger than a name-server file can sensibly be.
+bool MayInstallBackup(const std::string& backup) {
+    if (!KtIsOwnRegularFile(backup)) {
+        if (KtPathExists(backup)) {
+            KtLog(KtLogWarning, "Kt: Leaving %s alone: it was not made by this program",
+                  KtSystemPathText(SystemPath::ResolvConfBackup));
+        }
+        return false;
+    }
+    if (KtIsOverLimit(backup)) {
+        KtLog(KtLogError, "Kt: Leaving %s alone: it is larger than %zu KiB",
+              KtSystemPathText(SystemPath::ResolvConfBackup), kKtHostFileLimit / 1024);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool HasResolvconf() {
@@ -76,9 +108,14 @@ void RegisterDns(const WanData& data) {
     const std::string live = KtRootedPath(SystemPath::ResolvConf);
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
     mode_t mode = kResolvConfMode;
+    RefuseForeignBackup(backup);
     try {
         BackUpResolvConf(live, backup, &mode);
     } catch (KtResult code) {
+        if (code == KtResultFromErrno(EFBIG)) {
+            KtLog(KtLogError, "Kt: NdisConnection::RegisterDns(): %s is larger than %zu KiB",
+                  KtSystemPathText(SystemPath::ResolvConf), kKtHostFileLimit / 1024);
+        }
         KtLog(KtLogError, "Kt: NdisConnection::RegisterDns(): 'mv' failed with %d", ErrnoOf(code));
         KtThrow(KtErrorSystemCommandFailed);
     }
@@ -98,13 +135,7 @@ void RegisterDns(const WanData& data) {
 void RestoreDns() {
     if (LeaveLinkAlone()) return;
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
-    if (!KtIsOwnRegularFile(backup)) {
-        if (KtPathExists(backup)) {
-            KtLog(KtLogWarning, "Kt: Leaving %s alone: it was not made by this program",
-                  KtSystemPathText(SystemPath::ResolvConfBackup));
-        }
-        return;
-    }
+    if (!MayInstallBackup(backup)) return;
     KtLog(KtLogInfo, "Kt: Restoring name servers");
     try {
         KtMoveFileOver(backup, KtRootedPath(SystemPath::ResolvConf));
@@ -116,9 +147,10 @@ void RestoreDns() {
 }
 
 void RestoreDnsLeftBehind() {
+    KtRemoveStaleReplacements(KtRootedPath(SystemPath::ResolvConfBackup));
     if (LeaveLinkAlone()) return;
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
-    if (!KtIsOwnRegularFile(backup)) return;
+    if (!KtPathExists(backup) || !MayInstallBackup(backup)) return;
     KtLog(KtLogInfo, "Kt: Restoring name servers left behind by an earlier run");
     try {
         KtMoveFileOver(backup, KtRootedPath(SystemPath::ResolvConf));

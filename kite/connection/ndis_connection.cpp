@@ -1,12 +1,15 @@
 #include "kite/connection/ndis_connection.h"
 
 #include "kite/communicator/communicator.h"
+#include "kite/communicator/driver_scan.h"
 #include "kite/connection/host_program.h"
+#include "kite/connection/leftover_link.h"
 #include "kite/connection/name_servers.h"
 #include "kite/connection/packet_data.h"
 #include "kite/connection/resolved_link.h"
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
+#include "kite/frame/card_hold.h"
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"
 #include "kite/frame/platform_root.h"
@@ -40,6 +43,29 @@ void CheckConnectArguments(const char* apn, const char* user, const char* passwo
     if (!safe) KtThrow(KtErrorInvalidArgument);
 }
 
+// The repair at start, when a card is there: its command port is the lock
+// that says whose connection may be live. Another program holding it may
+// have its name servers installed and its link up, so then nothing is
+// touched; otherwise the repair runs under the same hold.
+bool MayRepairAtStart(KtNodeHold& hold) {
+    PwCardInfo card;
+    PwEmptyRecord(card);
+    PwScanDriver(card);
+    if (!PwCardPresentIn(card)) return true;
+    const KtResult held = hold.Take(KtRooted(card.ports[PwPortApplication]));
+    if (held == KtErrorCardInUse) {
+        KtLog(KtLogInfo, "Kt: Another program has the card; leaving its host settings alone");
+        return false;
+    }
+    // A node that cannot be opened is no card another program uses.
+    return true;
+}
+
+void RepairLeftBehind() {
+    RestoreDnsLeftBehind();
+    ClearLeftoverLink();
+}
+
 }  // namespace
 
 NdisConnection::NdisConnection(Device& device) : device_(device) {}
@@ -52,7 +78,9 @@ NdisConnection& TheNdisConnection() {
 }
 
 void NdisConnection::Prepare() {
-    RestoreDnsLeftBehind();
+    KtNodeHold hold;
+    if (!MayRepairAtStart(hold)) return;
+    RepairLeftBehind();
     // Only this program gives vyn0 name servers; a run that died may have
     // left them in resolved.
     if (ResolvedIsRunning()) RevertResolvedLink(ChooseNetworkPath());
@@ -60,6 +88,9 @@ void NdisConnection::Prepare() {
 
 KtResult NdisConnection::Init() {
     interfaceUp_ = false;
+    // The device opened the card's port, which no other program can hold
+    // now: what is left on the host is from a run that died.
+    RepairLeftBehind();
     return KtSuccess;
 }
 
@@ -99,6 +130,9 @@ KtResult NdisConnection::Connect(const char* apn, const char* user, const char* 
         const bool authenticate = HasExtendedSetup(device_.Card());
         const bool withCredentials = !IsEmpty(user) && !IsEmpty(password);
         CheckConnectArguments(apn, user, password, authenticate && withCredentials);
+        // A run that died while connected may have left the link
+        // configured; "route add" would then fail.
+        ClearLeftoverLink();
 
         device_.SetConnectionState(Connecting);
         try {

@@ -33,11 +33,7 @@ void SetPdpContext(Device& device, int context, const char* apn) {
     device.RequireGuard(GuardFull);
     RequireArgument(apn != nullptr && IsKnownContext(context));
     RequireArgument(IsFieldTextSafe(apn, FieldKindQuoted));
-    device.AppendText("AT+CGDCONT=");
-    device.AppendInt(context);
-    device.AppendText(",\"IP\",\"");
-    device.AppendText(apn);
-    device.AppendChar('"');
+    device.AppendText(BuildPdpContextCommand(context, apn).CStr());
     device.Send(SendModeNormal);
     device.End();
 }

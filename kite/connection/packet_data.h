@@ -18,7 +18,8 @@ constexpr unsigned kLargestPdpContext = 10;
 constexpr int kDataContext = 1;
 
 // "AT+CGDCONT=<context>,\"IP\",\"<apn>\"". Full guard; a null APN, a context
-// above 10 or an APN that would end its quotes is KtErrorInvalidArgument.
+// above 10 or an APN that IsFieldTextSafe refuses (it would end its quotes,
+// or is not printable ASCII) is KtErrorInvalidArgument.
 void SetPdpContext(Device& device, int context, const char* apn);
 
 // "AT+CGDCONT?": the APN of one context into buffer (cleared first, cut to

@@ -29,8 +29,16 @@ int ReadOctet(Line& line) {
 
 bool IsFieldTextSafe(const char* text, FieldKind kind) {
     if (text == nullptr) return true;
-    const char* forbidden = kind == FieldKindBare ? "\"\r\n," : "\"\r\n";
-    return std::strpbrk(text, forbidden) == nullptr;
+    // A quoted field ends only at a double quote; a bare one also at a comma
+    // (the next field), a semicolon (the next command) or a quote (a string
+    // the card would read instead). Controls end or cancel the line, and
+    // bytes outside printable ASCII are changed or dropped on the way.
+    const char* forbidden = kind == FieldKindBare ? "\"',;" : "\"";
+    for (const char* c = text; *c != '\0'; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte > 0x7E || std::strchr(forbidden, byte) != nullptr) return false;
+    }
+    return true;
 }
 
 void ReadDottedAddress(Line& line, KtString& out) {
@@ -86,6 +94,14 @@ int ReadPdpContextFields(Line& line, int context, KtString& apn) {
     line.ReadQuoted(name);
     if (number == context) apn = name;
     return number;
+}
+
+KtString BuildPdpContextCommand(int context, const char* apn) {
+    KtString command;
+    command.Format("AT+CGDCONT=%d,\"IP\",\"", context);
+    command.Append(apn != nullptr ? apn : "");
+    command.Append('"');
+    return command;
 }
 
 AuthenticationText BuildAuthenticationText(int type, const char* user, const char* password) {

@@ -22,9 +22,11 @@ enum FieldKind {
     FieldKindBare,
 };
 
-// Whether the text can stand in its field without ending it early: no double
-// quote, CR or LF, and in a bare field no comma either. Null counts as safe
-// (the callers decide what null means).
+// Whether the text can stand in its field without ending it early or
+// reaching the card changed: printable ASCII only (no controls, nothing above
+// 0x7E) and no double quote; in a bare field also no comma, semicolon or
+// single quote, which would start another field, another command or a
+// string. Null counts as safe (the callers decide what null means).
 bool IsFieldTextSafe(const char* text, FieldKind kind);
 
 // <a>.<b>.<c>.<d>: four decimal numbers of 0 to 255 with nothing between
@@ -46,6 +48,9 @@ bool ReadWanDataFields(Line& line, int call, WanData& out);
 // Returns the context number; the APN is stored only when the number is the
 // requested context.
 int ReadPdpContextFields(Line& line, int context, KtString& apn);
+
+// "AT+CGDCONT=<context>,\"IP\",\"<apn>\"" (a null APN is empty).
+KtString BuildPdpContextCommand(int context, const char* apn);
 
 // The authentication setting of PDP context 1 ("AT$QCPDPP=1,<type>...") and
 // the text the log shows instead, in which the password and its comma are

@@ -11,6 +11,13 @@
 
 namespace GSM {
 
+namespace {
+
+// The kind of error notification for a card that could not be taken.
+constexpr int kErrorKindCard = 2;
+
+}  // namespace
+
 Device::Device() {
     PwEmptyRecord(cardInfo_);
 }
@@ -59,6 +66,9 @@ int Device::Init(int refreshAll) {
     } catch (KtResult code) {
         KtLog(KtLogError, "Kt: Device::Init(): Application port could not be opened (0x%x)",
               static_cast<unsigned>(code));
+        // Nothing else would tell the application why the card it sees
+        // stays out of reach.
+        if (code == KtErrorCardInUse) TheCommunicator().PostError(kErrorKindCard, code, 0);
         initializing_.store(0);
         if (refreshAll) ResetState(0, 1);
         return code;

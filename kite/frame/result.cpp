@@ -38,6 +38,7 @@ const char* KtResultName(KtResult code) {
         {KtErrorBadSmsPdu, "KtErrorBadSmsPdu"},
         {KtErrorBusyTimeout, "KtErrorBusyTimeout"},
         {KtErrorSystemCommandFailed, "KtErrorSystemCommandFailed"},
+        {KtErrorCardInUse, "KtErrorCardInUse"},
     };
     for (const Entry& e : kNames) {
         if (e.code == code) return e.name;

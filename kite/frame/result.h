@@ -47,6 +47,8 @@ constexpr KtResult KtErrorPortBusy = KtLibraryError(21);
 constexpr KtResult KtErrorBadSmsPdu = KtLibraryError(27);
 constexpr KtResult KtErrorBusyTimeout = KtLibraryError(28);
 constexpr KtResult KtErrorSystemCommandFailed = KtLibraryError(29);
+// Another program holds the card's command port.
+constexpr KtResult KtErrorCardInUse = KtLibraryError(30);
 
 // The card's "busy" answer, retried by the busy loop of the public functions.
 constexpr KtResult KtErrorCardBusy = KtCmeError(769);

@@ -63,6 +63,18 @@ void WriteUserData(HexWriter& writer, const SmsMessage& message) {
 
 }  // namespace
 
+SmsTextSize MeasureSmsText(const SmsMessage& message) {
+    const int length = static_cast<int>(strnlen(message.text, SmsMessage::kMaxText));
+    if (message.coding == SmsCoding8bit) return {length, kMax8bit, "8-bit octets"};
+    if (message.coding == SmsCodingUcs2) return {length, kMaxUcs2, "UCS2 characters"};
+    char text[SmsMessage::kMaxText + 1];
+    std::memcpy(text, message.text, length);
+    text[length] = '\0';
+    GsmString gsm;
+    gsm.Assign(text);
+    return {gsm.Length(), kMaxSeptets, "GSM 7-bit characters"};
+}
+
 KtString EncodeSubmit(const SmsMessage& message, int* tpduLength) {
     if (tpduLength) *tpduLength = 0;
     try {

@@ -9,3 +9,13 @@
 // that does not fit is cut to 160 septets, 140 octets or 70 UCS2
 // characters. An empty result means the message could not be encoded.
 KtString EncodeSubmit(const SmsMessage& message, int* tpduLength);
+
+// How much of one message the text fills in its coding, and how much one
+// message holds: GSM 7-bit septets (a character of the extension table
+// counts two) of 160, octets of 140, or UCS2 characters of 70.
+struct SmsTextSize {
+    int used;
+    int limit;
+    const char* unit;  // "GSM 7-bit characters", "8-bit octets", "UCS2 characters"
+};
+SmsTextSize MeasureSmsText(const SmsMessage& message);

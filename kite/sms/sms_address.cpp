@@ -57,6 +57,24 @@ SmsAddress ParseAddressText(const char* text) {
     return address;
 }
 
+const char* SmsNumberProblem(const char* text, bool required) {
+    if (text == nullptr || *text == '\0') return required ? "the number is empty" : nullptr;
+    if (*text == '+') ++text;
+    int digits = 0;
+    for (; *text; ++text) {
+        const char c = *text;
+        if (IsSeparator(c)) continue;
+        const bool digit = (c >= '0' && c <= '9') || IsLetter(c) || c == '#';
+        if (!digit)
+            return "the number holds a character other than digits, '+' at its start, "
+                   "blanks, brackets, dashes, dots, slashes, '#' or keypad letters";
+        ++digits;
+    }
+    if (digits > SmsAddress::kMaxDigits) return "the number has more than 20 digits";
+    if (digits == 0 && required) return "the number has no digits";
+    return nullptr;
+}
+
 KtString AddressToText(const SmsAddress& address) {
     static const char kAlphabet[] = "0123456789+#abc";
     char text[SmsAddress::kMaxDigits + 2];

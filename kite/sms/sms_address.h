@@ -12,6 +12,12 @@ class HexWriter;
 // digits are kept.
 SmsAddress ParseAddressText(const char* text);
 
+// What keeps a typed number from being sent whole, or null when nothing
+// does: a character ParseAddressText would stop at (a quote, "*", a control,
+// a "+" after the start...), more than 20 digits, or, when a number is
+// required, none at all. The text names the problem for the log and the user.
+const char* SmsNumberProblem(const char* text, bool required);
+
 // "+" for an international number, then the digits ("0123456789+#abc").
 KtString AddressToText(const SmsAddress& address);
 

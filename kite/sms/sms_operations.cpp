@@ -8,6 +8,7 @@
 #include "kite/frame/log.h"
 #include "kite/sms/pdu_encoder.h"
 #include "kite/sms/pdu_hex.h"
+#include "kite/sms/sms_address.h"
 
 namespace GSM {
 
@@ -143,8 +144,24 @@ void ListSmsMessages(Device& device, SmsRecordList& list) {
 
 // +CMGW: <index>   or   +CMGS: <reference>
 int WriteOrSendSmsMessage(Device& device, const SmsRecord& record, SmsSubmitCommand command) {
+    // What cannot go whole is refused, never cut: one message holds only so
+    // much text, and a number only so many digits.
+    const SmsMessage message = MessageFromRecord(record);
+    const SmsTextSize size = MeasureSmsText(message);
+    if (size.used > size.limit) {
+        KtLog(KtLogError,
+              "Kt: KtWriteOrSendSmsMessage(): the text needs %d %s; one message holds %d",
+              size.used, size.unit, size.limit);
+        KtThrow(KtErrorInvalidArgument);
+    }
+    char recipient[sizeof record.number + 1] = {};
+    std::memcpy(recipient, record.number, strnlen(record.number, sizeof record.number));
+    if (const char* problem = SmsNumberProblem(recipient, command == SmsSubmitSend)) {
+        KtLog(KtLogError, "Kt: KtWriteOrSendSmsMessage(): %s", problem);
+        KtThrow(KtErrorInvalidArgument);
+    }
     int length = 0;
-    const KtString pdu = EncodeSubmit(MessageFromRecord(record), &length);
+    const KtString pdu = EncodeSubmit(message, &length);
     if (pdu.IsEmpty()) {
         KtLog(KtLogError, "Kt: KtWriteOrSendSmsMessage(): PDU is empty!");
         KtThrow(KtErrorBadSmsPdu);

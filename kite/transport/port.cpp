@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "kite/frame/card_hold.h"
 #include "kite/frame/clock.h"
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
@@ -43,6 +45,11 @@ termios SerialSettings() {
     return settings;
 }
 
+[[noreturn]] void RefuseHeldCard(const char* path) {
+    KtLog(KtLogError, "Kt: Port::Open: Another program has the card (%s)", path);
+    KtThrow(KtErrorCardInUse);
+}
+
 }  // namespace
 
 Port::~Port() {
@@ -76,10 +83,24 @@ void Port::Open(const char* path, int configure) {
     const int fd = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd == -1) {
         const int error = errno;
-        KtLog(KtLogError, "Kt: Port::Open: open() failed, rc=0x%x", error);
         receiverReady_.Destroy();
+        // A port another program opened exclusively refuses every other open.
+        if (error == EBUSY) RefuseHeldCard(path);
+        KtLog(KtLogError, "Kt: Port::Open: open() failed, rc=0x%x", error);
         KtThrow(KtResultFromErrno(error));
     }
+    // The card is this process's until the port is closed: the hold on the
+    // node keeps other programs using this library off it, and the
+    // exclusive mode refuses any other open of the terminal.
+    const KtResult held = KtHoldNode(fd);
+    if (held < 0) {
+        ::close(fd);
+        receiverReady_.Destroy();
+        if (held == KtErrorCardInUse) RefuseHeldCard(path);
+        KtLog(KtLogError, "Kt: Port::Open: flock() failed, rc=0x%x", static_cast<unsigned>(held));
+        KtThrow(held);
+    }
+    exclusive_ = ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
     fd_.store(fd);
 
     if (configure_) {
@@ -131,6 +152,8 @@ void Port::CloseDevice(int restore) {
     const int fd = fd_.exchange(-1);
     if (fd == -1) return;
     if (restore && settingsSaved_) tcsetattr(fd, TCSANOW, &savedSettings_);
+    if (exclusive_) ioctl(fd, TIOCNXCL);
+    exclusive_ = 0;
     ::close(fd);
 }
 

@@ -26,7 +26,8 @@ class Port : public Thread {
     Port() = default;
     ~Port() override;
 
-    // Opens the device read-write in blocking mode and starts the receiver.
+    // Opens the device read-write in blocking mode, takes the card's hold
+    // (KtErrorCardInUse when another program has it) and starts the receiver.
     // With configure 1 the settings are saved, the driver's input discarded
     // and the serial settings applied; with 0 they are left alone. Raises a
     // result code after closing the port again.
@@ -68,6 +69,8 @@ class Port : public Thread {
     std::atomic<int> fd_{-1};
     termios savedSettings_{};
     int settingsSaved_ = 0;
+    // The terminal was put in exclusive mode and is taken out of it on close.
+    int exclusive_ = 0;
     KtString path_;
     // Set by the receiver once it is ready to read.
     Event receiverReady_;

@@ -57,6 +57,11 @@ FakeLibrary::FakeLibrary() {
         *out = pinState;
         return KtSuccess;
     }));
+    ON_CALL(*this, GetPinRetryCounters(_, _)).WillByDefault(Invoke([this](int* pin, int* puk) {
+        *pin = pinAttempts;
+        *puk = 10;
+        return KtSuccess;
+    }));
     ON_CALL(*this, ScanNetworks(_)).WillByDefault(Invoke([this](std::vector<NetworkEntry>* out) {
         *out = networks;
         return KtSuccess;

@@ -57,12 +57,14 @@ class FakeLibrary : public AppLibrary {
     MOCK_METHOD(KtResult, SetPdpContext, (int, const char*), (override));
     MOCK_METHOD(KtResult, GetPinState, (int*), (override));
     MOCK_METHOD(KtResult, EnterPin, (const char*), (override));
+    MOCK_METHOD(KtResult, GetPinRetryCounters, (int*, int*), (override));
     MOCK_METHOD(KtResult, ScanNetworks, (std::vector<NetworkEntry>*), (override));
     MOCK_METHOD(KtResult, SelectNetwork, (int, int, int), (override));
 
     FakeDevice device;
     std::string storedApn;
     int pinState = 1;
+    int pinAttempts = 3;
     std::vector<NetworkEntry> networks;
 };
 

@@ -69,7 +69,8 @@ class PinDialogTest : public AppTest {
 
 TEST_F(PinDialogTest, LayoutIsFixed) {
     EXPECT_EQ(dialog->GetTitle(), "Authorization");
-    EXPECT_EQ(dialog->GetSize(), wxSize(220, 120));
+    // Taller than the documented 120 by the attempts line below the controls.
+    EXPECT_EQ(dialog->GetSize(), wxSize(220, 140));
     // The window library adds tab traversal to every dialog.
     EXPECT_EQ(dialog->GetWindowStyleFlag() & ~wxTAB_TRAVERSAL,
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
@@ -77,7 +78,7 @@ TEST_F(PinDialogTest, LayoutIsFixed) {
     EXPECT_EQ(dialog->GetParent(), frame);
 
     const wxWindowList& children = dialog->GetChildren();
-    ASSERT_EQ(children.size(), 4u);
+    ASSERT_EQ(children.size(), 5u);
     auto it = children.begin();
     wxWindow* ok = *it++;
     wxWindow* cancel = *it++;
@@ -101,12 +102,61 @@ TEST_F(PinDialogTest, LayoutIsFixed) {
     EXPECT_EQ(text->GetWindowStyleFlag() & (wxTE_PASSWORD | wxTE_PROCESS_ENTER),
               wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     EXPECT_EQ(text->GetName(), "text");
+    wxWindow* attempts = *it++;
+    EXPECT_EQ(attempts, dialog->attemptsText);
+    EXPECT_EQ(attempts->GetRect(), wxRect(10, 112, 200, 20));
 
     auto* validator = dynamic_cast<wxTextValidator*>(dialog->pinText->GetValidator());
     ASSERT_NE(validator, nullptr);
     EXPECT_EQ(validator->GetStyle(), static_cast<long>(wxFILTER_INCLUDE_CHAR_LIST));
     // One-character includes are kept as a character list.
     EXPECT_EQ(validator->GetCharIncludes(), "0123456789");
+}
+
+// The attempts the SIM has left stand below the controls; before the last
+// one is spent the user is asked, and "No" sends nothing.
+TEST_F(PinDialogTest, AttemptsLeftAreShownAndTheLastOneIsConfirmed) {
+    struct Case {
+        int attempts;  // -1: the card cannot tell
+        const char* shown;
+        bool asks;
+    } cases[] = {
+        {3, "Attempts left: 3", false},
+        {2, "Attempts left: 2", false},
+        {1, "Attempts left: 1", true},
+        {-1, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attempts);
+        if (c.attempts < 0) {
+            EXPECT_CALL(library, GetPinRetryCounters(_, _)).WillOnce(Return(KtErrorNotSupported));
+        } else {
+            library.pinAttempts = c.attempts;
+        }
+        DlgPin* pin = new DlgPin(frame);
+        Pump();
+        EXPECT_EQ(pin->attemptsText->GetLabel(), c.shown);
+        dialog = pin;
+        Type("1234");
+        boxes.clear();
+        if (c.asks) {
+            // "No": nothing is sent and the dialog stays for another try.
+            answers.push_back(wxNO);
+            EXPECT_CALL(library, EnterPin(_)).Times(0);
+            Press(wxID_OK);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, kLastPinAttemptQuestion);
+            EXPECT_EQ(boxes[0].style & (wxYES_NO | wxICON_EXCLAMATION),
+                      wxYES_NO | wxICON_EXCLAMATION);
+            testing::Mock::VerifyAndClearExpectations(&library);
+            boxes.clear();
+            answers.push_back(wxYES);
+        }
+        EXPECT_CALL(library, EnterPin(StrEq("1234"))).WillOnce(Return(KtSuccess));
+        Press(wxID_OK);
+        EXPECT_EQ(boxes.size(), c.asks ? 1u : 0u);
+        testing::Mock::VerifyAndClearExpectations(&library);
+    }
 }
 
 TEST_F(PinDialogTest, OnlyDigitsCanBeTyped) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "app/app_events.h"
@@ -68,6 +69,30 @@ TEST(PowerSignalForwarder, SignalFromAnotherThreadIsForwarded) {
     EXPECT_TRUE(WaitFor([&] { return calls == 1; }));
 }
 
+// The signals that end the program reach their own receiver, one call per
+// delivery, never the power receiver; after Stop their earlier handling is
+// back.
+TEST(PowerSignalForwarder, EndSignalsReachTheEndReceiver) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        struct sigaction before = {};
+        ASSERT_EQ(sigaction(signal, nullptr, &before), 0);
+        std::atomic<int> power{0};
+        std::atomic<int> ends{0};
+        PowerSignalForwarder forwarder;
+        ASSERT_TRUE(forwarder.Start([&] { ++power; }, [&] { ++ends; }));
+        for (int i = 1; i <= 2; ++i) {
+            ASSERT_EQ(raise(signal), 0);
+            ASSERT_TRUE(WaitFor([&] { return ends == i; }));
+        }
+        forwarder.Stop();
+        EXPECT_EQ(power, 0);
+        struct sigaction after = {};
+        ASSERT_EQ(sigaction(signal, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
+    }
+}
+
 class PowerSignalTest : public AppTest {
   protected:
     void TearDown() override {
@@ -93,6 +118,28 @@ TEST_F(PowerSignalTest, SignalWhileConnectedEndsTheConnectionWithoutABox) {
     Pump();
     EXPECT_EQ(recorder.Types(), (std::vector<wxEventType>{EVT_STANDBY, EVT_STANDBY}));
     EXPECT_TRUE(boxes.empty());
+}
+
+// SIGTERM (and its kin) shuts the library down, which ends the connection,
+// and ends the main loop; nothing asks first.
+TEST_F(PowerSignalTest, EndSignalShutsTheLibraryDownWithoutAsking) {
+    OpenMainWindow();
+    MakeReady();
+    SetConnectionState(2);
+    ASSERT_TRUE(app->StartPowerSignalForwarding());
+    std::atomic<bool> shutDown{false};
+    EXPECT_CALL(library, IsInitialized()).WillRepeatedly(Return(1));
+    EXPECT_CALL(library, Uninitialize()).WillOnce([&] {
+        shutDown = true;
+        return KtSuccess;
+    });
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        Pump();
+        return shutDown.load();
+    }));
+    EXPECT_TRUE(boxes.empty());
+    testing::Mock::VerifyAndClearExpectations(&library);
 }
 
 TEST_F(PowerSignalTest, SignalWhileDisconnectedDoesNothing) {

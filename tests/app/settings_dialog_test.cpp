@@ -318,6 +318,24 @@ TEST_F(SettingsDialogTest, RefusedApnKeepsTheOldOne) {
     EXPECT_EQ(boxes[0].style, 0x204);
 }
 
+// Text outside the APN character set is refused with the reason before the
+// library is asked; the main window keeps its APN.
+TEST_F(SettingsDialogTest, ApnOutsideItsCharacterSetIsRefusedWithTheReason) {
+    EXPECT_CALL(library, SetPdpContext(testing::_, testing::_)).Times(0);
+    for (const wxString& text :
+         {wxString::FromUTF8("caf\xc3\xa9"), wxString("web\texample"), wxString("a\"b"),
+          wxString::FromUTF8("\xe4\xb8\xad\xe6\x96\x87")}) {
+        boxes.clear();
+        dialog->apnText->ChangeValue(text);
+        Press(ID_SAVE);
+        EXPECT_EQ(frame->Apn(), "internet.example");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kApnCharactersText);
+        EXPECT_EQ(boxes[0].caption, "Error");
+    }
+    EXPECT_TRUE(IsApnText("web.provider-1.example"));
+}
+
 TEST_F(SettingsDialogTest, EmptyApnIsStoredAndUsed) {
     dialog->apnText->ChangeValue("");
     EXPECT_CALL(library, SetPdpContext(1, StrEq(""))).WillOnce(Return(KtSuccess));

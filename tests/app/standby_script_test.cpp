@@ -130,7 +130,7 @@ TEST_F(StandbyScriptTest, FirstLineOnlyBecomesExactlyTheTwoLines) {
     WriteFile(script, kStandbyFirstLine, 0700);
     EXPECT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
     EXPECT_EQ(ReadFile(script), kHead);
-    EXPECT_EQ(ModeOf(script), 0755u);
+    EXPECT_EQ(ModeOf(script), 0700u);  // the script's own mode
     EXPECT_EQ(ReadFile(backup), kStandbyFirstLine);
     EXPECT_FALSE(Exists(patched));
     EXPECT_EQ(log, (std::vector<std::string>{"Patching standby script...\n",
@@ -162,6 +162,54 @@ TEST_F(StandbyScriptTest, SecondStartFindsTheLineAndKeepsTheFirstBackup) {
     EXPECT_EQ(ReadFile(script), patchedOnce);
     EXPECT_EQ(ReadFile(backup), original);
     EXPECT_EQ(log, std::vector<std::string>{"Standby script looks properly patched.\n"});
+}
+
+// A script patched by an earlier version carries that version's line: it is
+// patched already, and the backup keeps the original.
+TEST_F(StandbyScriptTest, EarlierVersionsLineCountsAsPatched) {
+    const std::string original = "#!/bin/sh\n/usr/sbin/pm-suspend\n";
+    WriteFile(backup, original);
+    const std::string patchedEarlier =
+        std::string(kStandbyFirstLine) + kStandbyEarlierNotificationLine + "/usr/sbin/pm-suspend\n";
+    WriteFile(script, patchedEarlier, 0755);
+    EXPECT_EQ(std::string(kStandbyEarlierNotificationLine).size(), 66u);
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::AlreadyPatched);
+    EXPECT_EQ(ReadFile(script), patchedEarlier);
+    EXPECT_EQ(ReadFile(backup), original);
+    EXPECT_FALSE(Exists(patched));
+}
+
+// Whatever stands at the patched copy's name is replaced, never written
+// through; the script's mode is kept.
+TEST_F(StandbyScriptTest, PatchedCopyNeverFollowsALinkAndKeepsTheMode) {
+    const std::string victim = root + "/victim";
+    struct Case {
+        const char* name;
+        mode_t scriptMode;
+        bool dangling;
+    } cases[] = {
+        {"link to a file", 0750, false},
+        {"dangling link", 0755, true},
+        {"link to a file, other mode", 0700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(backup.c_str());
+        unlink(victim.c_str());
+        if (!c.dangling) WriteFile(victim, "precious\n", 0600);
+        ASSERT_EQ(symlink(victim.c_str(), patched.c_str()), 0);
+        WriteFile(script, "#!/bin/sh\nsync\n", c.scriptMode);
+        EXPECT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
+        EXPECT_EQ(ReadFile(script), kHead + "sync\n");
+        EXPECT_EQ(ModeOf(script), c.scriptMode);
+        EXPECT_FALSE(Exists(patched));
+        if (c.dangling) {
+            EXPECT_FALSE(Exists(victim));
+        } else {
+            EXPECT_EQ(ReadFile(victim), "precious\n");
+            EXPECT_EQ(ModeOf(victim), 0600u);
+        }
+    }
 }
 
 TEST_F(StandbyScriptTest, LineElsewhereInTheScriptStillGetsInsertedSecond) {

@@ -244,6 +244,79 @@ TEST_F(AppSystem, SecondCopyByTheSamePathEndsAtOnce) {
 }
 
 // One user session from start to close, on a card whose SIM asks for the PIN.
+// However the program is ended other than by its Close button (kill's
+// SIGTERM, logout's SIGHUP, Ctrl-C, the X server going away), it ends the
+// data connection first: the card's call is stopped, vyn0 loses its address
+// and the default route, and resolv.conf is the host's own again.
+TEST_F(AppSystem, EndedFromOutsideWhileConnectedLeavesTheHostClean) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork(300);
+    const std::string root = sim.Root();
+    symlink("/sbin/ifconfig", (root + "/sbin/ifconfig").c_str());
+    symlink("/sbin/route", (root + "/sbin/route").c_str());
+    const std::string original = "nameserver 198.51.100.7\n";
+    sim.Edit([](cardsim::CardState& s) {
+        s.sim.pinLock = false;
+        s.wan.ip = "192.0.2.10";
+        s.wan.gateway = "192.0.2.1";
+        s.wan.dns1 = "192.0.2.53";
+        s.wan.dns2 = "192.0.2.54";
+    });
+    cardsim::PlugOptions withInterface;
+    withInterface.tun = true;
+    sim.Plug(withInterface);
+    struct Case {
+        const char* name;
+        int signal;  // 0: the X server goes away
+    } cases[] = {
+        {"SIGTERM", SIGTERM},
+        {"SIGHUP", SIGHUP},
+        {"SIGINT", SIGINT},
+        {"X server lost", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (display.Name().empty()) {
+            std::string error;
+            ASSERT_TRUE(display.Start(&error)) << error;
+            desktop = std::make_unique<Desktop>(display.Name());
+        }
+        DesktopProgram program;
+        ASSERT_TRUE(StartProgram(program, {"-log"}));
+        mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+        ASSERT_FALSE(mainWindow.empty()) << program.Output();
+        ASSERT_TRUE(
+            program.WaitForOutput("Kt: HSDPA network state changed to registered", kStateMs))
+            << program.Output();
+        // The button is enabled once the window has handled the registration;
+        // a click before that does nothing, so it is repeated until the
+        // connection starts.
+        ASSERT_TRUE(WaitUntil([&] {
+            return desktop->Click(mainWindow, kConnectX, kButtonsY) &&
+                   program.WaitForOutput("Kt: Connection state changed to Connecting", 2000);
+        })) << program.Output();
+        ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs))
+            << program.Output();
+        ASSERT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
+        std::ifstream connected(root + "/etc/resolv.conf");
+        ASSERT_NE(std::string(std::istreambuf_iterator<char>(connected), {}), original);
+
+        const size_t transcript = sim.TranscriptSize();
+        if (c.signal != 0) {
+            ASSERT_EQ(kill(program.Pid(), c.signal), 0);
+        } else {
+            display.Stop();
+        }
+        ASSERT_TRUE(program.WaitForExit(kStateMs)) << program.Output();
+        EXPECT_TRUE(sim.WaitForCommand("AT_OWANCALL=1,0*", kStateMs, transcript));
+        EXPECT_FALSE(Contains(InterfaceAddresses(), "inet ")) << InterfaceAddresses();
+        EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
+        std::ifstream restored(root + "/etc/resolv.conf");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(restored), {}), original);
+        struct stat backup {};
+        EXPECT_NE(lstat((root + "/etc/resolv.conf.vyn0_backup").c_str(), &backup), 0);
+    }
+}
+
 TEST_F(AppSystem, SessionFromPlugToClose) {
     if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork(300);
     const std::string root = sim.Root();

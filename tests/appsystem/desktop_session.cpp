@@ -114,10 +114,16 @@ bool HaveProgram(const std::string& path) {
 // ---- VirtualDisplay ----
 
 VirtualDisplay::~VirtualDisplay() {
+    Stop();
+}
+
+void VirtualDisplay::Stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
+    name_.clear();
 }
 
 bool VirtualDisplay::Start(std::string* error) {

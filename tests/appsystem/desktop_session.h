@@ -35,6 +35,8 @@ class VirtualDisplay {
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     bool Start(std::string* error);
+    // Ends the server, as a session's end or a crash does for its clients.
+    void Stop();
     const std::string& Name() const { return name_; }  // ":<n>"
 
   private:

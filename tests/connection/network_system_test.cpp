@@ -214,6 +214,58 @@ TEST_F(NetworkSystem, KilledWhileConnectedBackupIsRestoredAtNextStart) {
     TempTree::Remove(root);
 }
 
+// A run killed while connected leaves vyn0's address and the default route
+// through it, and the next "route add" would find the route there. The
+// library clears what this product sets (and nothing else: another
+// interface's default route stays) at start and before a connect.
+TEST_F(NetworkSystem, LeftoverLinkIsClearedAndOtherRoutesStay) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_TRUE(PlugInitialized(WithInterface()));
+    const auto run = [](const std::vector<std::string>& argv) {
+        const ProgramOutput result = Capture(argv);
+        EXPECT_EQ(result.status, 0) << argv.back() << ": " << result.output;
+    };
+    // Another interface's default route (the namespace's loopback stands in
+    // for the host's own network).
+    run({"/sbin/ip", "link", "set", "lo", "up"});
+    run({"/sbin/ip", "route", "add", "default", "dev", "lo", "metric", "100"});
+    struct Case {
+        const char* name;
+        bool address;
+        bool route;
+        bool restart;  // cleared by the library's start rather than the connect
+    } cases[] = {
+        {"address and route, connect", true, true, false},
+        {"route only, connect", false, true, false},
+        {"address only, connect", true, false, false},
+        {"address and route, start", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run({"/sbin/ip", "link", "set", "vyn0", "up"});
+        if (c.address) run({"/sbin/ip", "addr", "add", "192.0.2.99/32", "dev", "vyn0"});
+        if (c.route) run({"/sbin/ip", "route", "add", "default", "dev", "vyn0"});
+        if (c.restart) {
+            KtUninitialize();
+            ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError),
+                      0);
+            EXPECT_FALSE(Contains(InterfaceAddresses(), "inet ")) << InterfaceAddresses();
+            EXPECT_FALSE(Contains(Routes(), "default dev vyn0")) << Routes();
+            ASSERT_TRUE(WaitForDeviceState(GSM::Found));
+            ASSERT_EQ(KtInitDevice(1, 0), 0);
+        }
+        ConnectAndWait();
+        EXPECT_TRUE(Contains(InterfaceAddresses(), "inet 192.0.2.10/32")) << InterfaceAddresses();
+        EXPECT_FALSE(Contains(InterfaceAddresses(), "192.0.2.99")) << InterfaceAddresses();
+        EXPECT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
+        EXPECT_TRUE(Contains(Routes(), "default dev lo")) << Routes();
+        ASSERT_EQ(KtDisconnect(), 0);
+        EXPECT_FALSE(Contains(Routes(), "default dev vyn0")) << Routes();
+        EXPECT_TRUE(Contains(Routes(), "default dev lo")) << Routes();
+        EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+    }
+}
+
 // ---- resolvconf -----------------------------------------------------------------------
 
 namespace {

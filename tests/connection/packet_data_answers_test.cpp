@@ -96,7 +96,7 @@ TEST(PdpContextAnswer, Listing) {
     }
 }
 
-TEST(FieldText, QuotesLineEndsAndCommas) {
+TEST(FieldText, OnlyPrintableAsciiThatCannotEndOrChainTheField) {
     struct Case {
         const char* text;
         bool quoted;
@@ -111,6 +111,15 @@ TEST(FieldText, QuotesLineEndsAndCommas) {
         {"a\nb", false, false},
         {"\";+CFUN=0;\"", false, false},
         {"p@ss w0rd!", true, true},
+        // What could chain a second command or reach the card changed.
+        {"p;+CFUN=0", true, false},
+        {"p'x", true, false},
+        {"a\x1b[2J", false, false},
+        {"a\x1a", false, false},
+        {"a\tb", false, false},
+        {"a\x7f", false, false},
+        {"caf\xc3\xa9", false, false},
+        {"~!#$%&()*+-./:<=>?@[\\]^_`{|}", true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsFieldTextSafe(c.text, FieldKindQuoted), c.quoted) << c.text;

@@ -94,19 +94,30 @@ TEST_F(KitectlConnection, ConnectHoldsTheConnectionUntilDisconnectIsHandedToIt) 
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
 }
 
+// kill's default, logout's hang-up and Ctrl-C all end the connection in
+// order before kitectl exits.
 TEST_F(KitectlConnection, AnInterruptEndsTheConnectionInOrder) {
     InstallStandIn("ifconfig");
     InstallStandIn("route");
-    KitectlProcess connect({"--json", "connect", "--apn", "web.example"}, Options());
-    ASSERT_TRUE(connect.WaitForOutput("\"connection\":\"Connected\"", 15000)) << connect.Err();
-    EXPECT_TRUE(Contains(connect.Out(), "\"apn\":\"web.example\",\"interface\":\"vyn0\""))
-        << connect.Out();
-    EXPECT_EQ(sim.Snapshot().contexts.at(1).apn, "web.example");
-    connect.Signal(SIGTERM);
-    EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
-    EXPECT_TRUE(Contains(connect.Out(), "{\"connection\":\"Disconnected\"}")) << connect.Out();
-    EXPECT_TRUE(Contains(ReadHostFile("host.log"), "ifconfig vyn0 0.0.0.0 down\n"));
-    EXPECT_EQ(sim.Snapshot().wan.state, 0);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::ofstream(HostPath("host.log"), std::ios::trunc).close();
+        KitectlProcess connect({"--json", "connect", "--apn", "web.example"}, Options());
+        ASSERT_TRUE(connect.WaitForOutput("\"connection\":\"Connected\"", 15000)) << connect.Err();
+        EXPECT_TRUE(Contains(connect.Out(), "\"apn\":\"web.example\",\"interface\":\"vyn0\""))
+            << connect.Out();
+        EXPECT_EQ(sim.Snapshot().contexts.at(1).apn, "web.example");
+        EXPECT_EQ(ReadHostFile("etc/resolv.conf"),
+                  "nameserver\t192.0.2.53\nnameserver\t192.0.2.54\n");
+        connect.Signal(signal);
+        EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
+        EXPECT_TRUE(Contains(connect.Out(), "{\"connection\":\"Disconnected\"}")) << connect.Out();
+        EXPECT_TRUE(Contains(ReadHostFile("host.log"), "ifconfig vyn0 0.0.0.0 down\n"));
+        EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+        struct stat backup {};
+        EXPECT_NE(lstat(HostPath("etc/resolv.conf.vyn0_backup").c_str(), &backup), 0);
+        EXPECT_EQ(sim.Snapshot().wan.state, 0);
+    }
 }
 
 TEST_F(KitectlConnection, FailuresEndWithTheReasonAndStatusOne) {
@@ -136,6 +147,17 @@ TEST_F(KitectlConnection, FailuresEndWithTheReasonAndStatusOne) {
          },
          {"connect", "--timeout", "1.5"},
          "no connection within 1 s; the attempt was ended"},
+        {"the card never answers for the addresses",
+         [this] {
+             InstallStandIn("ifconfig");
+             cardsim::ScriptedAnswer silent;
+             silent.pattern = "_OWANDATA?";
+             silent.final = "";
+             silent.times = 1;
+             sim.Script(silent);
+         },
+         {"connect"},
+         "connecting to internet failed: no answer from the card (0x84000002"},
         {"nothing to disconnect",
          [this] { InstallStandIn("ifconfig"); },
          {"disconnect"},

@@ -7,9 +7,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "kitectl/kitectl_fixture.h"
@@ -127,6 +132,54 @@ TEST_F(KitectlLocks, TheHolderRunsCommandsForOthersButNotASecondMonitor) {
 
     monitor.Signal(SIGINT);
     EXPECT_EQ(monitor.Wait(10000), 0) << monitor.Err();
+}
+
+// The holder's socket is a file in a directory only its user may enter, so
+// another user cannot take its name first: a socket squatting the name the
+// channel once had in the abstract namespace changes nothing.
+TEST_F(KitectlLocks, TheControlSocketLivesInAPrivateDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "the root directory of the socket is for root runs";
+    const std::string directory = HostPath("run/wayfarerlink");
+    // A squatter on the abstract name of the card's channel.
+    const int squatter = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(squatter, 0);
+    {
+        unsigned long long hash = 14695981039346656037ull;
+        for (const char c : HostPath("proc/vyn/devices")) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        char name[48];
+        std::snprintf(name, sizeof name, "kitectl-%016llx", hash);
+        struct sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name, std::strlen(name));
+        ASSERT_EQ(bind(squatter, reinterpret_cast<struct sockaddr*>(&address),
+                       static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + 1 +
+                                              std::strlen(name))),
+                  0);
+        ASSERT_EQ(listen(squatter, 1), 0);
+    }
+    KitectlProcess monitor({"monitor"}, Options());
+    ASSERT_TRUE(monitor.WaitForError("Monitoring the card", 10000)) << monitor.Err();
+    struct stat info {};
+    ASSERT_EQ(lstat(directory.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const KitectlResult status = Run({"--json", "status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_TRUE(Contains(status.out, "\"device\":\"Initialized\"")) << status.out;
+    monitor.Signal(SIGINT);
+    EXPECT_EQ(monitor.Wait(10000), 0) << monitor.Err();
+    close(squatter);
+
+    // A directory others may enter is not used: nobody is reached through it.
+    ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
+    KitectlProcess again({"monitor"}, Options());
+    EXPECT_TRUE(again.WaitForError("other kitectl commands cannot reach this one", 10000))
+        << again.Err();
+    again.Signal(SIGINT);
+    EXPECT_EQ(again.Wait(10000), 0) << again.Err();
 }
 
 }  // namespace

@@ -123,6 +123,11 @@ TEST_F(SmsSubmit, NothingInARecordReachesTheCardAsACommand) {
     SmsRecord record = Outgoing("+4917\r\nAT+CFUN=0\r\n", "ok\x1A\r\nAT+CMGD=1\x1B\"");
     std::strcpy(record.serviceCenter, "+49\x1A;+CFUN=0");
     record.coding = SmsCoding8bit;
+    // A number that would be cut is refused whole, before anything is sent.
+    EXPECT_EQ(KtSendSmsMessage(&record), KtErrorInvalidArgument);
+    EXPECT_EQ(KtWriteSmsMessage(&record), KtErrorInvalidArgument);
+    EXPECT_TRUE(MessageCommands().empty());
+    std::strcpy(record.number, "+4917");
     ASSERT_EQ(KtSendSmsMessage(&record), 0);
     ASSERT_EQ(KtWriteSmsMessage(&record), 0);
     const std::vector<std::string> commands = MessageCommands();

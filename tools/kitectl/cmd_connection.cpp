@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "kite/connection/packet_data_answers.h"
 #include "kite/device/device_types.h"
 #include "kite/frame/platform_root.h"
 #include "kite/frame/sleep_watch.h"
@@ -19,6 +20,7 @@
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/interface_counters.h"
+#include "tools/kitectl/result_text.h"
 #include "tools/kitectl/session_host.h"
 
 namespace {
@@ -38,9 +40,15 @@ int ConnectionState() {
     return state;
 }
 
-bool ValidField(const std::string& text) {
-    return text.size() <= kMaxField && IsPlainText(text) && text.find('"') == std::string::npos;
+// The APN travels between quotes, the user name and password bare between
+// commas; the library's own field check decides what may stand there.
+bool ValidField(const std::string& text, GSM::FieldKind kind) {
+    return text.size() <= kMaxField && GSM::IsFieldTextSafe(text.c_str(), kind);
 }
+
+constexpr const char* kFieldRule =
+    "the APN, user name and password are at most 100 printable ASCII characters without "
+    "quotes; the user name and password also without ',' ';' or \"'\"";
 
 Value ConnectedReport(const std::string& apn) {
     const InterfaceCounters counters = ReadInterface(kKtInterfaceName);
@@ -55,7 +63,14 @@ Value ConnectedReport(const std::string& apn) {
 // Why a connection attempt or a connection ended without being asked to.
 int Ended(Context& context, std::uint64_t errorsBefore, const std::string& what) {
     EventHub& hub = EventHub::Instance();
-    if (hub.ErrorSequence() != errorsBefore) return context.out.Fail(what, hub.LastErrorCode());
+    if (hub.ErrorSequence() != errorsBefore) {
+        const KtResult code = hub.LastErrorCode();
+        if (code == KtErrorAnswerTimeout) {
+            return context.out.Refuse(what + ": no answer from the card (" + ResultText(code) + ")",
+                                      ExitFailed);
+        }
+        return context.out.Fail(what, code);
+    }
     return context.out.Refuse(what + ": the card ended the data call", ExitFailed);
 }
 
@@ -79,11 +94,10 @@ KITECTL_CHECK(CheckConnect) {
         *error = "--timeout takes a number of seconds";
         return false;
     }
-    if (!ValidField(args.Get("--apn")) || !ValidField(args.Get("--user")) ||
-        !ValidField(args.Get("--password"))) {
-        *error =
-            "the APN, user name and password are at most 100 characters without quotes or "
-            "control characters";
+    if (!ValidField(args.Get("--apn"), GSM::FieldKindQuoted) ||
+        !ValidField(args.Get("--user"), GSM::FieldKindBare) ||
+        !ValidField(args.Get("--password"), GSM::FieldKindBare)) {
+        *error = kFieldRule;
         return false;
     }
     return true;
@@ -97,9 +111,9 @@ KITECTL_COMMAND(RunConnect) {
     std::string password;
     int status = ExitOk;
     if (!RequireSecret(context, entry, args, 0, &password, &status)) return status;
-    if (!ValidField(password)) {
-        return context.out.Usage(entry.Name() +
-                                 ": the password may not hold quotes or control characters");
+    if (!ValidField(password, GSM::FieldKindBare)) {
+        std::fill(password.begin(), password.end(), '\0');
+        return context.out.Usage(entry.Name() + ": " + kFieldRule);
     }
     std::string shownApn = apn;
     if (shownApn.empty()) {
@@ -108,6 +122,11 @@ KITECTL_COMMAND(RunConnect) {
     }
 
     EventHub& hub = EventHub::Instance();
+    // What was reported before this attempt is no part of it (the count of
+    // connection-state notifications below starts here).
+    if (!context.hosted) {
+        for (const LibraryEvent& event : hub.Drain()) EventHub::Release(event);
+    }
     const std::uint64_t errorsBefore = hub.ErrorSequence();
     const KtResult code =
         KtConnect(apn.empty() ? nullptr : apn.c_str(), user.empty() ? nullptr : user.c_str(),
@@ -130,8 +149,16 @@ KITECTL_COMMAND(RunConnect) {
     }
 
     const auto started = std::chrono::steady_clock::now();
+    // The attempt has ended once the notification of the state after
+    // Connecting is delivered (the second connection-state notification of
+    // this attempt): the library reports a failure before that state, so
+    // its reason has arrived too.
+    int connectionEvents = 0;
     SessionHost::HoldOptions connecting;
-    connecting.done = [] { return ConnectionState() != GSM::Connecting; };
+    connecting.onEvent = [&](const LibraryEvent& event) {
+        if (!event.error && event.number == EventConnectionState) ++connectionEvents;
+    };
+    connecting.done = [&] { return ConnectionState() != GSM::Connecting && connectionEvents >= 2; };
     connecting.tick = [&] {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::steady_clock::now() - started)

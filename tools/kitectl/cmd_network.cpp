@@ -2,6 +2,7 @@
 // system selection.
 #include <cstdlib>
 
+#include "kite/connection/packet_data_answers.h"
 #include "kite/kite.h"
 #include "kite/operations/operator_record.h"
 #include "tools/kitectl/command_line.h"
@@ -70,10 +71,12 @@ KITECTL_CHECK(CheckApn) {
     if (!ReadContext(args, &number, error)) return false;
     if (args.positionals.empty()) return true;
     const std::string& apn = args.positionals[0];
-    if (apn.size() <= kMaxApn && IsPlainText(apn) && apn.find('"') == std::string::npos) {
+    if (apn.size() <= kMaxApn && GSM::IsFieldTextSafe(apn.c_str(), GSM::FieldKindQuoted)) {
         return true;
     }
-    *error = "an APN is at most 100 characters without quotes or control characters";
+    *error = "'" + apn +
+             "' is not an APN: an APN is at most 100 printable ASCII characters (letters, digits, "
+             "'.', '-' and the like) without '\"'";
     return false;
 }
 

@@ -2,6 +2,8 @@
 #include <ctime>
 
 #include "kite/kite.h"
+#include "kite/sms/pdu_encoder.h"
+#include "kite/sms/sms_address.h"
 #include "kite/sms/sms_record.h"
 #include "tools/kitectl/command_line.h"
 #include "tools/kitectl/command_support.h"
@@ -104,6 +106,23 @@ struct OutgoingOptions {
     int coding = 0;  // GSM 7-bit
 };
 
+// One message holds so much text in its coding; more is refused, not cut.
+bool FitsOneMessage(const std::string& text, const OutgoingOptions& options, std::string* error) {
+    if (text.size() > kMaxText) {
+        *error = "the text has " + std::to_string(text.size()) +
+                 " characters; a message holds at most 160";
+        return false;
+    }
+    SmsMessage message;
+    message.coding = options.coding;
+    text.copy(message.text, SmsMessage::kMaxText);
+    const SmsTextSize size = MeasureSmsText(message);
+    if (size.used <= size.limit) return true;
+    *error = "the text needs " + std::to_string(size.used) + " " + size.unit +
+             "; one message holds at most " + std::to_string(size.limit);
+    return false;
+}
+
 // --class, --validity, --coding of an outgoing message.
 bool ReadOutgoingOptions(const ParsedArgs& args, OutgoingOptions* options, std::string* error) {
     if (!ParseNumberOption(args, "--class", 0, 3, &options->messageClass)) {
@@ -141,9 +160,8 @@ KITECTL_CHECK(CheckSmsSend) {
         *error = "'" + number + "' is not a telephone number (at most 21 characters)";
         return false;
     }
-    if (args.positionals.size() > 1 && args.positionals[1].size() > kMaxText) {
-        *error = "the text has " + std::to_string(args.positionals[1].size()) +
-                 " characters; a message holds at most 160";
+    if (const char* problem = SmsNumberProblem(number.c_str(), true)) {
+        *error = "'" + number + "' cannot be sent to whole: " + problem;
         return false;
     }
     if (args.Has("--smsc") && !IsNumberText(args.Get("--smsc"))) {
@@ -151,7 +169,9 @@ KITECTL_CHECK(CheckSmsSend) {
         return false;
     }
     OutgoingOptions options;
-    return ReadOutgoingOptions(args, &options, error);
+    if (!ReadOutgoingOptions(args, &options, error)) return false;
+    if (args.positionals.size() > 1) return FitsOneMessage(args.positionals[1], options, error);
+    return true;
 }
 
 KITECTL_COMMAND(RunSmsList) {
@@ -188,15 +208,13 @@ KITECTL_COMMAND(RunSmsSend) {
     const bool store = entry.words[1] == "write";
     const std::string& number = args.positionals[0];
     const std::string text = args.positionals.size() > 1 ? args.positionals[1] : "";
-    // A text from standard input is only seen now.
-    if (text.size() > kMaxText) {
-        return context.out.Usage(entry.Name() + ": the text has " + std::to_string(text.size()) +
-                                 " characters; a message holds at most 160");
-    }
     const std::string smsc = args.Get("--smsc");
     OutgoingOptions options;
-    std::string unused;
-    ReadOutgoingOptions(args, &options, &unused);
+    std::string problem;
+    ReadOutgoingOptions(args, &options, &problem);
+    // A text from standard input is only seen now.
+    if (!FitsOneMessage(text, options, &problem))
+        return context.out.Usage(entry.Name() + ": " + problem);
     SmsRecord record = {};
     record.kind = SmsKindSubmit;
     record.coding = options.coding;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,7 +12,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+#include "kite/frame/platform_root.h"
 
 namespace {
 
@@ -76,12 +80,38 @@ void Reply(int client, std::int32_t status, const std::string& out, const std::s
     }
 }
 
-socklen_t Address(const std::string& name, struct sockaddr_un* address) {
+// The socket file's address; 0 when the path does not fit.
+socklen_t Address(const std::string& path, struct sockaddr_un* address) {
     std::memset(address, 0, sizeof *address);
     address->sun_family = AF_UNIX;
-    const size_t length = std::min(name.size(), sizeof address->sun_path - 1);
-    std::memcpy(address->sun_path + 1, name.data(), length);  // sun_path[0] = 0: abstract
-    return static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + 1 + length);
+    if (path.empty() || path.size() >= sizeof address->sun_path) return 0;
+    std::memcpy(address->sun_path, path.data(), path.size());
+    return static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + path.size() + 1);
+}
+
+// Only a directory of this user that nobody else may enter holds the
+// socket: then no other user can have put a socket of theirs there first.
+bool IsPrivateDirectory(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The user's runtime directory; for root, and for a user without one, a
+// directory of the program's own, made private.
+std::string ControlDirectory() {
+    const char* runtime = secure_getenv("XDG_RUNTIME_DIR");
+    std::string directory;
+    if (geteuid() == 0) {
+        mkdir(KtRooted("/run").c_str(), 0755);  // there already, unless under a test root
+        directory = KtRooted("/run/wayfarerlink");
+    } else if (runtime != nullptr && *runtime == '/') {
+        directory = runtime;
+    } else {
+        directory = "/tmp/wayfarerlink-" + std::to_string(geteuid());
+    }
+    mkdir(directory.c_str(), 0700);  // an existing one is checked below
+    return IsPrivateDirectory(directory) ? directory : "";
 }
 
 // The other end runs as the same user, or as root.
@@ -104,10 +134,12 @@ std::uint64_t Fnv1a(const std::string& text) {
 }  // namespace
 
 std::string ControlSocketName(const std::string& cardPath) {
+    const std::string directory = ControlDirectory();
+    if (directory.empty()) return "";
     char name[48];
-    std::snprintf(name, sizeof name, "kitectl-%016llx",
+    std::snprintf(name, sizeof name, "/kitectl-%016llx.sock",
                   static_cast<unsigned long long>(Fnv1a(cardPath)));
-    return name;
+    return directory + name;
 }
 
 ControlServer::~ControlServer() {
@@ -120,11 +152,18 @@ bool ControlServer::Start(const std::string& name, ControlHandler handler) {
     if (fd < 0) return false;
     struct sockaddr_un address;
     const socklen_t length = Address(name, &address);
-    if (bind(fd, reinterpret_cast<struct sockaddr*>(&address), length) != 0 || listen(fd, 4) != 0 ||
-        pipe2(stop_, O_CLOEXEC) != 0) {
+    // The holder of the card is the only one that listens: a socket left at
+    // the name is from a holder that died.
+    struct stat stale {};
+    if (length != 0 && lstat(name.c_str(), &stale) == 0 && S_ISSOCK(stale.st_mode)) {
+        unlink(name.c_str());
+    }
+    if (length == 0 || bind(fd, reinterpret_cast<struct sockaddr*>(&address), length) != 0 ||
+        listen(fd, 4) != 0 || pipe2(stop_, O_CLOEXEC) != 0) {
         close(fd);
         return false;
     }
+    path_ = name;
     listener_ = fd;
     handler_ = std::move(handler);
     thread_ = std::thread([this] { Serve(); });
@@ -138,6 +177,7 @@ void ControlServer::Stop() {
     close(listener_);
     close(stop_[0]);
     close(stop_[1]);
+    unlink(path_.c_str());
     listener_ = -1;
 }
 
@@ -183,8 +223,9 @@ bool HolderListening(const std::string& name) {
     if (fd < 0) return false;
     struct sockaddr_un address;
     const socklen_t length = Address(name, &address);
-    const bool listening =
-        connect(fd, reinterpret_cast<struct sockaddr*>(&address), length) == 0 && TrustedPeer(fd);
+    const bool listening = length != 0 &&
+                           connect(fd, reinterpret_cast<struct sockaddr*>(&address), length) == 0 &&
+                           TrustedPeer(fd);
     close(fd);
     return listening;
 }
@@ -195,7 +236,7 @@ ForwardOutcome ForwardToHolder(const std::string& name, const std::vector<std::s
     if (fd < 0) return ForwardOutcome::NoHolder;
     struct sockaddr_un address;
     const socklen_t length = Address(name, &address);
-    if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), length) != 0 ||
+    if (length == 0 || connect(fd, reinterpret_cast<struct sockaddr*>(&address), length) != 0 ||
         !TrustedPeer(fd)) {
         close(fd);
         return ForwardOutcome::NoHolder;

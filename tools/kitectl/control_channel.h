@@ -4,8 +4,12 @@
 // the output and the exit status. That is how 'kitectl disconnect' ends the
 // connection that 'kitectl connect' holds, and how 'kitectl status' shows it.
 //
-// The channel is a Unix socket in the abstract namespace, named after the
-// card's driver directory. Both ends check the other's credentials: only the
+// The channel is a Unix socket file named after the card's driver directory,
+// in a directory only the user may enter: $XDG_RUNTIME_DIR, for root
+// /run/wayfarerlink (under KITE_ROOT), and for a user without a runtime
+// directory /tmp/wayfarerlink-<uid>; the directory must be the user's and
+// mode 0700, or there is no channel. No other user can therefore take the
+// name first. Both ends check the other's credentials: only the
 // same user (or root) may talk to a holder, and a client talks only to a
 // holder of the same user (or root), so secrets on the channel stay
 // between the user's own processes.
@@ -22,7 +26,8 @@
 #include <thread>
 #include <vector>
 
-// The abstract socket name (without the leading NUL) for a card.
+// The socket file's path for a card; "" when there is no private directory
+// to hold it.
 std::string ControlSocketName(const std::string& cardPath);
 
 using ControlHandler =
@@ -47,6 +52,7 @@ class ControlServer {
 
     int listener_ = -1;
     int stop_[2] = {-1, -1};
+    std::string path_;
     ControlHandler handler_;
     std::thread thread_;
 };

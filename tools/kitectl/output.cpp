@@ -5,6 +5,22 @@
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/result_text.h"
 
+std::string ForTerminal(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool control = (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
+        // The C1 controls (U+0080 to U+009F) in UTF-8; CSI among them.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c1) ++i;
+        out += control || c1 ? ' ' : text[i];
+    }
+    return out;
+}
+
 Output::Output(FILE* out, FILE* err, bool json) : out_(out), err_(err), json_(json) {}
 
 void Output::Print(const Value& value) {
@@ -20,22 +36,22 @@ void Output::Print(const Value& value) {
 void Output::Text(const std::string& text) {
     if (json_) return;
     EndProgress();
-    std::fputs(text.c_str(), out_);
+    std::fputs(ForTerminal(text).c_str(), out_);
     std::fflush(out_);
 }
 
 void Output::Note(const std::string& text) {
     EndProgress();
-    std::fprintf(err_, "%s\n", text.c_str());
+    std::fprintf(err_, "%s\n", ForTerminal(text).c_str());
     std::fflush(err_);
 }
 
 void Output::Progress(const std::string& text) {
     if (isatty(fileno(err_))) {
-        std::fprintf(err_, "\r\033[K%s", text.c_str());
+        std::fprintf(err_, "\r\033[K%s", ForTerminal(text).c_str());
         progressShown_ = true;
     } else if (text != lastProgress_) {
-        std::fprintf(err_, "%s\n", text.c_str());
+        std::fprintf(err_, "%s\n", ForTerminal(text).c_str());
     }
     lastProgress_ = text;
     std::fflush(err_);

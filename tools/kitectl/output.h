@@ -11,6 +11,12 @@
 #include "kite/frame/result.h"
 #include "tools/kitectl/value.h"
 
+// The text with every control character a terminal would act on (ESC, BEL,
+// CR, the C1 controls...) shown as a blank; line feeds and tabs stay. Texts
+// from the card (a message, a number) can then neither retitle nor clear a
+// terminal. Every text for people passes here.
+std::string ForTerminal(const std::string& text);
+
 class Output {
   public:
     Output(FILE* out, FILE* err, bool json);

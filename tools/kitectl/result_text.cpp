@@ -37,7 +37,8 @@ std::string ResultText(KtResult code) {
 int ExitStatusFor(KtResult code) {
     if (code >= 0) return ExitOk;
     if (code == KtErrorDeviceNotAvailable) return ExitNoCard;
-    if (code == KtErrorPortBusy || code == KtErrorBusyTimeout || code == KtErrorCardBusy) {
+    if (code == KtErrorPortBusy || code == KtErrorBusyTimeout || code == KtErrorCardBusy ||
+        code == KtErrorCardInUse) {
         return ExitBusy;
     }
     return ExitFailed;

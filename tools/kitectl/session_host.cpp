@@ -91,9 +91,26 @@ int SessionHost::Start(bool setUpDevice) {
     started_ = true;
     // Card detection reports a card that is already there at once; the wait
     // is for one that is being plugged in.
-    if (!WaitFor([] { return DeviceState() >= GSM::Found; }, cardTimeoutSeconds_)) {
+    // The library reports a card it could not take because another program
+    // holds it; there is no point waiting for it then.
+    EventHub& hub = EventHub::Instance();
+    const std::uint64_t errorsBefore = hub.ErrorSequence();
+    const auto cardHeldElsewhere = [&] {
+        return hub.ErrorSequence() != errorsBefore && hub.LastErrorCode() == KtErrorCardInUse;
+    };
+    if (!WaitFor([&] { return DeviceState() >= GSM::Found || cardHeldElsewhere(); },
+                 cardTimeoutSeconds_) ||
+        DeviceState() < GSM::Found) {
         PwCardInfo detected = {};
         detected.size = kPwCardInfoSize;
+        if (cardHeldElsewhere()) {
+            KtGetCardInfo(&detected);
+            return out_.Refuse(std::string("card in use: another program has the card (its "
+                                           "command port ") +
+                                   detected.ports[PwPortApplication] +
+                                   "); end it first, then try again",
+                               ExitBusy);
+        }
         if (KtGetCardInfo(&detected) == 0) {
             return out_.Refuse(std::string("no card: the card was detected but its command port ") +
                                    detected.ports[PwPortApplication] +
