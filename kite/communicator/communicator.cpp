@@ -1,6 +1,7 @@
 #include "kite/communicator/communicator.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #include "kite/communicator/plug_warden.h"
@@ -29,6 +30,19 @@ std::atomic<Communicator*> gCardEventTarget{nullptr};
 
 void ReleaseErrorPair(const CommunicatorMessage& message) {
     if (message.id == WM_NOTIFY_ERROR) delete[] reinterpret_cast<int*>(message.data);
+}
+
+// The records of a delivered message or status report belong to whoever
+// receives the notification; one that reaches nobody is the library's to
+// release.
+bool CarriesRecord(const CommunicatorMessage& message) {
+    return message.id == WM_NOTIFY_EVENT &&
+           (message.param == EventMessageReceived || message.param == EventStatusReport);
+}
+
+void ReleaseOwnedData(const CommunicatorMessage& message) {
+    ReleaseErrorPair(message);
+    if (CarriesRecord(message)) std::free(reinterpret_cast<void*>(message.data));
 }
 
 }  // namespace
@@ -221,11 +235,11 @@ int Communicator::Dequeue(CommunicatorMessage* message) {
     return 1;
 }
 
-// Messages left by a stopped run are never delivered; the error pairs they
-// carry are the Communicator's to release.
+// Messages left by a stopped run are never delivered; the error pairs and
+// records they carry are the Communicator's to release.
 void Communicator::DropQueued() {
     ScopedLock lock(queueMutex_);
-    for (const CommunicatorMessage& message : queue_) ReleaseErrorPair(message);
+    for (const CommunicatorMessage& message : queue_) ReleaseOwnedData(message);
     queue_.clear();
 }
 
@@ -293,6 +307,8 @@ void Communicator::Handle(const CommunicatorMessage& message) {
         case WM_NOTIFY_EVENT:
             if (KtEventCallback callback = eventCallback_.load()) {
                 callback(message.param, reinterpret_cast<int*>(message.data));
+            } else {
+                ReleaseOwnedData(message);
             }
             return;
         case WM_NOTIFY_ERROR: {
