@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kite/communicator/plug_warden.h"
+#include "kite/frame/api_call.h"
 #include "kite/frame/clock.h"
 #include "kite/frame/log.h"
 
@@ -281,10 +282,12 @@ void Communicator::Loop() {
 void Communicator::IdleTick() {
     CommunicatorClient* client = client_.load();
     if (client && client->CurrentConnectionState() == kConnectionConnecting) {
-        try {
+        const KtResult code = KtCall([client] {
             const int state = client->PollWanCallState(kWanCallContext);
             client->HandleWanCallState(kWanCallContext, state);
-        } catch (KtResult code) {
+            return KtSuccess;
+        });
+        if (code < 0) {
             KtLog(KtLogError, "Kt: Failed to get the state of the WWAN data call (0x%x)",
                   static_cast<unsigned>(code));
         }

@@ -77,6 +77,16 @@ TEST(LineEngine, AFailingHandlerIsLoggedAndTheNextLineStillProcessed) {
     EXPECT_EQ(modem.Handled().back(), std::make_pair(int(TestModem::kRing), std::string("RING")));
 }
 
+TEST(LineEngine, AHandlerOutOfMemoryIsLoggedAndTheNextLineStillProcessed) {
+    LogCapture log;
+    TestModem modem;
+    modem.Feed("\r\n_OSYSI: 1\r\n\r\nRING\r\n");
+    EXPECT_EQ(log.Count("Kt: An exception 0x8007000e occured during processing the previous "
+                        "unsolicited response (type 5)"),
+              1);
+    EXPECT_EQ(modem.Handled().back(), std::make_pair(int(TestModem::kRing), std::string("RING")));
+}
+
 TEST(LineEngine, TwoLineIndicationReachesTheHandlerOnceJoined) {
     const char* const kStreams[] = {
         "\r\n+CMT: ,23\r\n0791FFFF\r\n",

@@ -15,10 +15,11 @@
 namespace transport_test {
 
 // Stand-in unsolicited table: "RING", "+CREG:", "+CMT:" (two-line), "+CDS:"
-// (two-line) and "_OSIGQ:", whose handler always fails.
+// (two-line), "_OSIGQ:", whose handler always fails, and "_OSYSI:", whose
+// handler runs out of memory.
 class TestModem : public GSM::Modem {
   public:
-    enum { kRing, kCreg, kCmt, kCds, kFailing };
+    enum { kRing, kCreg, kCmt, kCds, kFailing, kExhausting };
 
     ~TestModem() override {
         if (IsOpen() || IsRunning()) Close();
