@@ -3,6 +3,7 @@
 // command line to the window library, which creates the one SarvoApp and
 // runs OnInit, the main loop and OnExit.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
         std::printf("%s\n", kVersionLine);
         return 0;
     }
+    // The windows draw nothing with OpenGL, but the toolkit probes for a GL
+    // visual when it opens the display, which loads a software GL driver
+    // and its compiler: some 50 MB resident for nothing. A user's own
+    // setting is kept.
+    setenv("GDK_GL", "disable", 0);
     // Lives until the process ends: the device record shuts the library
     // down through it during static destruction.
     SetAppLibrary(new KiteLibrary);

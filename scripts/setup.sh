@@ -14,7 +14,7 @@ PACKAGES="
   libwxgtk3.2-dev
   xvfb xauth xdotool imagemagick x11-utils
   net-tools iproute2 iputils-ping util-linux
-  python3 python3-gammu
+  python3 python3-gammu gammu libgammu-dev
   desktop-file-utils man-db
   locales
 "

@@ -80,7 +80,7 @@ row_floor("connect to Connected, median", connect and connect["median_ms"],
 pdu = benchmarks("bench_pdu_codec")
 decodes = [e["items_per_second"] for e in pdu or [] if e["name"].startswith("BM_DecodePdu")]
 encodes = [e["items_per_second"] for e in pdu or [] if e["name"].startswith("BM_EncodeSubmit")]
-row("PDU decode, slowest shape", min(decodes) / 1e3 if decodes else None, "k/s", 100, "min")
+row("PDU decode, slowest shape", min(decodes) / 1e3 if decodes else None, "k/s", 1000, "min")
 row("PDU encode, slowest shape", min(encodes) / 1e3 if encodes else None, "k/s", 100, "min")
 
 idle = benchmarks("bench_communicator_idle")
@@ -102,10 +102,10 @@ def bench_app_figure(pattern):
 row("program start to window (bench_app)", bench_app_figure(r"first shown window: ([\d.]+) ms"),
     "ms", 1000, "max")
 registered_kb = bench_app_figure(r"memory when registered: (\d+) kB")
-row("program resident, registered (bench_app)", registered_kb and registered_kb / 1024, "MB", 100,
+row("program resident, registered (bench_app)", registered_kb and registered_kb / 1024, "MB", 40,
     "max")
 connected_kb = bench_app_figure(r"memory when connected: (\d+) kB")
-row("program resident, connected (bench_app)", connected_kb and connected_kb / 1024, "MB", 100,
+row("program resident, connected (bench_app)", connected_kb and connected_kb / 1024, "MB", 40,
     "max")
 row("program idle CPU (bench_app)", bench_app_figure(r"= ([\d.]+) % of a core"), "% core", 0.2,
     "max")
@@ -113,7 +113,7 @@ row("program idle wake-ups (bench_app)", bench_app_figure(r"([\d.]+) wake-ups/s"
 
 app = load("app")
 row("program start to window, median", app and app["start_to_window_ms"], "ms", 1000, "max")
-row("program memory, resident", app and app["rss_mb"], "MB", 100, "max")
+row("program memory, resident", app and app["rss_mb"], "MB", 40, "max")
 row("program memory, its own (private)", app and app.get("private_mb"), "MB", 40, "max")
 row("program idle CPU", app and app["idle_cpu_percent"], "% core", 0.2, "max")
 row("program idle wake-ups", app and app["wakeups_per_s"], "/s", 10, "max")
