@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_BENCH=ON >/dev/null
 ninja -C build -j "${JOBS:-2}" \
     bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-    bench_init_device bench_connect bench_pdu_codec bench_app WayfarerlinkConnect cardsim-run
+    bench_init_device bench_connect bench_pdu_codec bench_app WayfarerlinkConnect cardsim-run kitectl
 
 results="build/bench-results"
 rm -rf "$results"
@@ -34,6 +34,13 @@ echo "== desktop program under Xvfb, five starts"
     "$(pwd)/$results/app-run" "$(pwd)/$results/app.json" ||
     echo "bench: the desktop program's figures failed" >&2
 rm -rf "$results/app-run"
+
+echo "== one-shot kitectl info beside gammu --identify, seven runs each"
+/usr/bin/python3 scripts/bench/oneshot_figures.py \
+    "$(pwd)/build/tools/kitectl/kitectl" "$(pwd)/build/sim/cardsim" \
+    "$(pwd)/$results/oneshot-run" "$(pwd)/$results/oneshot.json" ||
+    echo "bench: the one-shot figures failed" >&2
+rm -rf "$results/oneshot-run"
 
 echo
 /usr/bin/python3 scripts/bench/table.py "$results"

@@ -118,6 +118,22 @@ row("program memory, its own (private)", app and app.get("private_mb"), "MB", 40
 row("program idle CPU", app and app["idle_cpu_percent"], "% core", 0.2, "max")
 row("program idle wake-ups", app and app["wakeups_per_s"], "/s", 10, "max")
 
+def row_peer(figure, ours, peer, unit, peer_name):
+    """The peer doing the same job in the same run; the ratio is peer/ours,
+    how many times faster ours is."""
+    if ours is None or peer is None:
+        rows.append((figure, "not run" if ours is None else f"{ours:.4g} {unit}",
+                     f"{peer_name}: not run", ""))
+        return
+    rows.append((figure, f"{ours:.4g} {unit}", f"{peer_name} {peer:.4g} {unit}",
+                 f"{peer / ours:.2f}x"))
+
+
+oneshot = load("oneshot")
+row("kitectl info one-shot, median", oneshot and oneshot["kitectl_info_s"], "s", 0.4, "max")
+row_peer("kitectl info beside gammu --identify", oneshot and oneshot["kitectl_info_s"],
+         oneshot and oneshot["gammu_identify_s"], "s", "gammu")
+
 widths = [max(len(r[i]) for r in rows + [("figure", "measured", "floor or goal", "ratio")])
           for i in range(4)]
 header = ("figure", "measured", "floor or goal", "ratio")
@@ -126,4 +142,5 @@ print("  ".join("-" * w for w in widths))
 for r in rows:
     print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
 print("\nratio: measured/goal (throughputs goal/measured); 1.00 or less meets the goal."
-      "\nFloors are what the card or the polling imposes; their ratio shows the library's share.")
+      "\nFloors are what the card or the polling imposes; their ratio shows the library's share."
+      "\nBeside a peer (gammu) the ratio is how many times faster ours is.")
