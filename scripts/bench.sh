@@ -17,8 +17,13 @@ results="build/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
 
+# libgammu's codec on the same PDUs, where libgammu-dev is installed.
+ninja -C build -j "${JOBS:-2}" bench_gammu_pdu 2>/dev/null ||
+    echo "bench: bench_gammu_pdu not built (libgammu-dev missing?)" >&2
+
 for name in bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-            bench_init_device bench_connect bench_pdu_codec; do
+            bench_init_device bench_connect bench_pdu_codec bench_gammu_pdu; do
+    [ -x "build/bench/$name" ] || continue
     echo "== $name"
     "build/bench/$name" --benchmark_out="$results/$name.json" --benchmark_out_format=json \
         >"$results/$name.txt" 2>&1 || echo "bench: $name failed (see $results/$name.txt)" >&2

@@ -129,6 +129,30 @@ def row_peer(figure, ours, peer, unit, peer_name):
                  f"{peer / ours:.2f}x"))
 
 
+def by_label(entries, prefix):
+    return {e.get("label", e["name"]): e["items_per_second"]
+            for e in entries or [] if e["name"].startswith(prefix) and "items_per_second" in e}
+
+
+def row_codec_peer(figure, ours, theirs, goal):
+    """Per shape, how many times faster ours is than libgammu; the worst shape
+    is the figure (goal: at least `goal` times)."""
+    shared = [label for label in ours if label in theirs]
+    if not shared:
+        rows.append((figure, "not run", f">= {goal:.4g}x libgammu", ""))
+        return
+    label = min(shared, key=lambda name: ours[name] / theirs[name])
+    rows.append((figure + f" ({label})",
+                 f"{ours[label] / 1e3:.4g} k/s", f"libgammu {theirs[label] / 1e3:.4g} k/s",
+                 f"{ours[label] / theirs[label]:.2f}x (goal >= {goal:.4g}x)"))
+
+
+gammu_pdu = benchmarks("bench_gammu_pdu")
+row_codec_peer("PDU decode beside libgammu, worst shape", by_label(pdu, "BM_DecodePdu"),
+               by_label(gammu_pdu, "BM_GammuDecodePdu"), 2)
+row_codec_peer("PDU encode beside libgammu, worst shape", by_label(pdu, "BM_EncodeSubmit"),
+               by_label(gammu_pdu, "BM_GammuEncodeSubmit"), 2)
+
 oneshot = load("oneshot")
 row("kitectl info one-shot, median", oneshot and oneshot["kitectl_info_s"], "s", 0.4, "max")
 row_peer("kitectl info beside gammu --identify", oneshot and oneshot["kitectl_info_s"],
