@@ -19,7 +19,7 @@ export KITE_LOAD_CYCLES="${KITE_LOAD_CYCLES:-1000}"
 # the fixed long waits (30 s radio and SIM waits, the 20 s busy give-up) and
 # the thousand-cycle load test prove nothing more there than in the normal
 # run, and would only lengthen it.
-SANITIZER_SKIP='GivesUpAfterThirtySeconds|StaysNotReadyReadsAsUnknownAfterThirtyAttempts|BusyForEverEndsInTheBusyTimeout|Load\.'
+SANITIZER_SKIP='GivesUpAfterThirtySeconds|StaysNotReadyReadsAsUnknownAfterThirtyAttempts|BusyForEverEndsInTheBusyTimeout|CardBusyForTheRealTwentySeconds|Load\.'
 
 has_stage() { case " $STAGES " in *" $1 "*) return 0 ;; esac; return 1; }
 
