@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 
-#include "kite/communicator/communicator.h"
 #include "kite/device/device.h"
 #include "kite/kite.h"
 
@@ -34,24 +32,10 @@ void ConnectionFixture::PrepareHost() {
 bool ConnectionFixture::PlugInitialized(const cardsim::PlugOptions& options) {
     if (!PlugAndInitialize(options)) return false;
     // The notifications of starting the library, the plug and the set-up are
-    // delivered; each test sees only its own. The library delivers in
-    // posting order, so a marker posted now arrives after all of them; the
-    // work queued before it may post notifications of its own, which a
-    // second marker waits for.
-    constexpr int kMarker = 99;
-    for (size_t round = 1; round <= 2; ++round) {
-        if (GSM::TheCommunicator().PostEvent(kMarker, 0) != KtSuccess) return false;
-        const bool delivered = WaitUntil(
-            [&] {
-                size_t markers = 0;
-                for (int event : notifications.EventNumbers()) markers += event == kMarker;
-                return markers >= round;
-            },
-            std::chrono::milliseconds(5000));
-        if (!delivered) {
-            ADD_FAILURE() << "the library's notifications were not delivered";
-            return false;
-        }
+    // delivered; each test sees only its own.
+    if (!DeliverPendingNotifications()) {
+        ADD_FAILURE() << "the library's notifications were not delivered";
+        return false;
     }
     notifications.Clear();
     return true;
