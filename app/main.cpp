@@ -1,12 +1,30 @@
-// Program entry: installs the modem library behind the application's calls,
-// then hands the command line to the window library, which creates the one
-// SarvoApp and runs OnInit, the main loop and OnExit.
+// Program entry: answers the version request, which needs no display,
+// installs the modem library behind the application's calls, then hands the
+// command line to the window library, which creates the one SarvoApp and
+// runs OnInit, the main loop and OnExit.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "app/kite_library.h"
 #include "app/sarvo_app.h"
+#include "app/startup_options.h"
 
 wxIMPLEMENT_APP_NO_MAIN(SarvoApp);
 
 int main(int argc, char** argv) {
+    // The window library opens the display before OnInit runs; printing the
+    // version must work without one.
+    if (ScanStartupOptions(std::vector<std::string>(argv + 1, argv + argc)).printVersion) {
+        std::printf("%s\n", kVersionLine);
+        return 0;
+    }
+    // The windows draw nothing with OpenGL, but the toolkit probes for a GL
+    // visual when it opens the display, which loads a software GL driver
+    // and its compiler: some 50 MB resident for nothing. A user's own
+    // setting is kept.
+    setenv("GDK_GL", "disable", 0);
     // Lives until the process ends: the device record shuts the library
     // down through it during static destruction.
     SetAppLibrary(new KiteLibrary);

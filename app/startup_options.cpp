@@ -9,7 +9,7 @@ const char kVersionLine[] = "Wayfarerlink Connect 1.0.3.31";
 StartupOptions ScanStartupOptions(const std::vector<std::string>& arguments) {
     StartupOptions options;
     for (const std::string& argument : arguments) {
-        if (argument == "-h") {
+        if (argument == "-h" || argument == "--version") {
             options.printVersion = true;
             break;
         }

@@ -8,9 +8,9 @@ extern const char kVersionLine[];
 
 // What the arguments after the program name ask for. They are walked first
 // to last and compared whole: "-log" turns logging on and hides every
-// argument from the window library's own parser; "-h" asks for the version
-// line and ends the walk, so options after it are not seen. Anything else
-// is left to the window library.
+// argument from the window library's own parser; "-h" (or "--version") asks
+// for the version line and ends the walk, so options after it are not seen.
+// Anything else is left to the window library.
 struct StartupOptions {
     bool printVersion = false;
     bool logging = false;

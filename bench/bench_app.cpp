@@ -75,7 +75,7 @@ std::string StartXvfb(pid_t* pid) {
     int ends[2];
     if (pipe(ends) != 0) return "";
     Argv arguments({"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                    "640x480x24", "-nolisten", "tcp"});
+                    "1920x1080x24", "-nolisten", "tcp"});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, ends[0]);

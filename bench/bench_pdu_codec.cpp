@@ -15,44 +15,11 @@
 #include "kite/sms/pdu_decoder.h"
 #include "kite/sms/pdu_encoder.h"
 #include "kite/sms/sms_address.h"
+#include "pdu_samples.h"
 
 extern char** environ;
 
 namespace {
-
-struct Sample {
-    const char* name;
-    std::string pdu;
-};
-
-int TpduLength(const std::string& pdu) {
-    return static_cast<int>(pdu.size()) / 2 - (std::stoi(pdu.substr(0, 2), nullptr, 16) + 1);
-}
-
-std::string FullSevenBit() {
-    SmsMessage m;
-    m.number = "+491715551234";
-    m.serviceCenter = ParseAddressText("+491710760000");
-    std::memset(m.text, 'x', 160);
-    return EncodeSubmit(m, nullptr).CStr();
-}
-
-const std::vector<Sample>& Samples() {
-    static const std::vector<Sample> samples = {
-        {"short_7bit", "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37"},
-        {"extension_7bit",
-         "0791947101670000000B916407281553F80000803021412563001D50797A5CD6816A9B3268C30B6F7C1B94"
-         "7893DAF436C00D65F302"},
-        {"full_7bit_160", FullSevenBit()},
-        {"ucs2",
-         "0791947101670000000B916407281553F8000880302141256300120047007200FC00DF0065002003"
-         "A9002020AC"},
-        {"concatenated",
-         "0791947101670000400B916407281553F80000803021412563000D050003A70302E6E5F1DB4D06"},
-        {"status_report", "079194710167000006420B916407281553F8803021412563408030214135040A00"},
-    };
-    return samples;
-}
 
 void BM_DecodePdu(benchmark::State& state) {
     const Sample& sample = Samples()[state.range(0)];

@@ -11,14 +11,19 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_BENCH=ON >/dev/null
 ninja -C build -j "${JOBS:-2}" \
     bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-    bench_init_device bench_connect bench_pdu_codec bench_app WayfarerlinkConnect cardsim-run
+    bench_init_device bench_connect bench_pdu_codec bench_app WayfarerlinkConnect cardsim-run kitectl
 
 results="build/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
 
+# libgammu's codec on the same PDUs, where libgammu-dev is installed.
+ninja -C build -j "${JOBS:-2}" bench_gammu_pdu 2>/dev/null ||
+    echo "bench: bench_gammu_pdu not built (libgammu-dev missing?)" >&2
+
 for name in bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-            bench_init_device bench_connect bench_pdu_codec; do
+            bench_init_device bench_connect bench_pdu_codec bench_gammu_pdu; do
+    [ -x "build/bench/$name" ] || continue
     echo "== $name"
     "build/bench/$name" --benchmark_out="$results/$name.json" --benchmark_out_format=json \
         >"$results/$name.txt" 2>&1 || echo "bench: $name failed (see $results/$name.txt)" >&2
@@ -34,6 +39,13 @@ echo "== desktop program under Xvfb, five starts"
     "$(pwd)/$results/app-run" "$(pwd)/$results/app.json" ||
     echo "bench: the desktop program's figures failed" >&2
 rm -rf "$results/app-run"
+
+echo "== one-shot kitectl info beside gammu --identify, seven runs each"
+/usr/bin/python3 scripts/bench/oneshot_figures.py \
+    "$(pwd)/build/tools/kitectl/kitectl" "$(pwd)/build/sim/cardsim" \
+    "$(pwd)/$results/oneshot-run" "$(pwd)/$results/oneshot.json" ||
+    echo "bench: the one-shot figures failed" >&2
+rm -rf "$results/oneshot-run"
 
 echo
 /usr/bin/python3 scripts/bench/table.py "$results"

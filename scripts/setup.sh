@@ -15,7 +15,7 @@ PACKAGES="
   xvfb xauth xdotool imagemagick x11-utils
   net-tools iproute2 iputils-ping util-linux
   libsystemd-dev libnl-3-dev libnl-route-3-dev libcap2-bin dbus
-  python3 python3-gammu
+  python3 python3-gammu gammu libgammu-dev
   desktop-file-utils man-db
   locales
 "

@@ -19,24 +19,21 @@ export KITE_LOAD_CYCLES="${KITE_LOAD_CYCLES:-1000}"
 # the fixed long waits (30 s radio and SIM waits, the 20 s busy give-up) and
 # the thousand-cycle load test prove nothing more there than in the normal
 # run, and would only lengthen it.
-SANITIZER_SKIP='GivesUpAfterThirtySeconds|StaysNotReadyReadsAsUnknownAfterThirtyAttempts|BusyForEverEndsInTheBusyTimeout|Load\.'
+SANITIZER_SKIP='GivesUpAfterThirtySeconds|StaysNotReadyReadsAsUnknownAfterThirtyAttempts|BusyForEverEndsInTheBusyTimeout|CardBusyForTheRealTwentySeconds|Load\.'
 
 has_stage() { case " $STAGES " in *" $1 "*) return 0 ;; esac; return 1; }
 
-# A test that fails is run again, up to three times in all: the system tests
-# race real timers on a machine shared by a parallel run and the sanitizers.
-# A fault that is really there fails every time and still fails the run.
-REPEAT="--repeat until-pass:3"
-
+# A failing test is never run again: one that fails only sometimes is a race,
+# in the code or in the test, and fails the run.
 run_suite() {  # build-dir, ctest exclusion ("" for none), extra cmake args...
     dir="$1"; skip="$2"; shift 2
     started=$(date +%s)
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     ninja -C "$dir" -j "$JOBS"
     if [ -n "$skip" ]; then
-        ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 900 $REPEAT -E "$skip"
+        ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 900 -E "$skip"
     else
-        ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 1800 $REPEAT
+        ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 1800
     fi
     echo "-- $dir: $(( $(date +%s) - started )) s"
 }

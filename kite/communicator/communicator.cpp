@@ -1,9 +1,11 @@
 #include "kite/communicator/communicator.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #include "kite/communicator/plug_warden.h"
+#include "kite/frame/api_call.h"
 #include "kite/frame/clock.h"
 #include "kite/frame/log.h"
 
@@ -29,6 +31,19 @@ std::atomic<Communicator*> gCardEventTarget{nullptr};
 
 void ReleaseErrorPair(const CommunicatorMessage& message) {
     if (message.id == WM_NOTIFY_ERROR) delete[] reinterpret_cast<int*>(message.data);
+}
+
+// The records of a delivered message or status report belong to whoever
+// receives the notification; one that reaches nobody is the library's to
+// release.
+bool CarriesRecord(const CommunicatorMessage& message) {
+    return message.id == WM_NOTIFY_EVENT &&
+           (message.param == EventMessageReceived || message.param == EventStatusReport);
+}
+
+void ReleaseOwnedData(const CommunicatorMessage& message) {
+    ReleaseErrorPair(message);
+    if (CarriesRecord(message)) std::free(reinterpret_cast<void*>(message.data));
 }
 
 }  // namespace
@@ -221,11 +236,11 @@ int Communicator::Dequeue(CommunicatorMessage* message) {
     return 1;
 }
 
-// Messages left by a stopped run are never delivered; the error pairs they
-// carry are the Communicator's to release.
+// Messages left by a stopped run are never delivered; the error pairs and
+// records they carry are the Communicator's to release.
 void Communicator::DropQueued() {
     ScopedLock lock(queueMutex_);
-    for (const CommunicatorMessage& message : queue_) ReleaseErrorPair(message);
+    for (const CommunicatorMessage& message : queue_) ReleaseOwnedData(message);
     queue_.clear();
 }
 
@@ -267,10 +282,12 @@ void Communicator::Loop() {
 void Communicator::IdleTick() {
     CommunicatorClient* client = client_.load();
     if (client && client->CurrentConnectionState() == kConnectionConnecting) {
-        try {
+        const KtResult code = KtCall([client] {
             const int state = client->PollWanCallState(kWanCallContext);
             client->HandleWanCallState(kWanCallContext, state);
-        } catch (KtResult code) {
+            return KtSuccess;
+        });
+        if (code < 0) {
             KtLog(KtLogError, "Kt: Failed to get the state of the WWAN data call (0x%x)",
                   static_cast<unsigned>(code));
         }
@@ -293,6 +310,8 @@ void Communicator::Handle(const CommunicatorMessage& message) {
         case WM_NOTIFY_EVENT:
             if (KtEventCallback callback = eventCallback_.load()) {
                 callback(message.param, reinterpret_cast<int*>(message.data));
+            } else {
+                ReleaseOwnedData(message);
             }
             return;
         case WM_NOTIFY_ERROR: {

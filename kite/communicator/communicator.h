@@ -71,6 +71,8 @@ class Communicator : public Thread {
     // ---- Thread ------------------------------------------------------------------
     void Loop() override;
     int SignalStop() override;
+    // Whether a stop was asked for and not yet undone by the next start.
+    bool StopRequested();
 
     // The idle wait (1000 ms). Tests shorten it; 0 restores the default.
     static void SetIdleWaitForTesting(int ms);
@@ -81,7 +83,6 @@ class Communicator : public Thread {
     void DropQueued();
     void Handle(const CommunicatorMessage& message);
     void IdleTick();
-    bool StopRequested();
     static void CardListener(int reason);
 
     int cardDetectionUp_ = 0;

@@ -156,7 +156,11 @@ KtResult NdisConnection::Connect(const char* apn, const char* user, const char* 
 
 KtResult NdisConnection::Disconnect() {
     return KtLockedCall([&] {
-        device_.RequireGuard(GuardFull);
+        // A call that is still being set up can always be ended, even on a
+        // card whose port is otherwise busy during a call: the attempt might
+        // never complete on its own.
+        const bool attempt = device_.GetConnectionState() == Connecting;
+        device_.RequireGuard(attempt ? GuardBasic : GuardFull);
         if (device_.GetConnectionState() == Disconnected) KtThrow(KtErrorNotConnected);
         device_.SetConnectionState(Disconnecting);
         const KtResult stopped = KtCall([&] {

@@ -3,6 +3,7 @@
 #include "kite/device/connection.h"
 #include "kite/device/device.h"
 #include "kite/device/device_queries.h"
+#include "kite/frame/api_call.h"
 #include "kite/frame/log.h"
 
 namespace GSM {
@@ -20,6 +21,8 @@ void Device::PacketSwitchedRegistrationChanged(int stat) {
             }
         } catch (KtResult) {
             // Without the network's code the report stands as it came.
+        } catch (const std::bad_alloc&) {
+            // Likewise when there was no memory to ask for it.
         }
     }
     SetPacketSwitchedState(stat, 0);
@@ -47,9 +50,11 @@ void Device::HandlePacketSwitchedRegistration(int stat) {
 
 void Device::RunEdgeQuery() {
     if (GetDeviceState() == NotFound || !IsEdgeCapable(Card())) return;
-    try {
+    const KtResult code = KtCall([this] {
         QueryEdgeState(*this);
-    } catch (KtResult code) {
+        return KtSuccess;
+    });
+    if (code < 0) {
         KtLog(KtLogError, "Kt: Querying EDGE network state failed with 0x%x",
               static_cast<unsigned>(code));
     }
@@ -57,9 +62,11 @@ void Device::RunEdgeQuery() {
 
 void Device::RunHsdpaQuery() {
     if (GetDeviceState() != Initialized || !IsEdgeCapable(Card())) return;
-    try {
+    const KtResult code = KtCall([this] {
         SetHsdpaState(QueryHsdpaState(*this), 0);
-    } catch (KtResult code) {
+        return KtSuccess;
+    });
+    if (code < 0) {
         KtLog(KtLogError, "Kt: Querying HSDPA network state failed with 0x%x",
               static_cast<unsigned>(code));
     }

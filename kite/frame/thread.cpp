@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "kite/frame/api_call.h"
 #include "kite/frame/clock.h"
 #include "kite/frame/log.h"
 #include "kite/frame/mutex.h"
@@ -74,9 +75,11 @@ void* Thread::Body(void* argument) {
     const int rc = pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, &old);
     if (rc != 0) KtLog(KtLogError, "Kt: Setting thread cancellation type failed with 0x%x", rc);
     self->started_.Set();
-    try {
+    const KtResult code = KtCall([self] {
         self->Loop();
-    } catch (KtResult code) {
+        return KtSuccess;
+    });
+    if (code < 0) {
         KtLog(KtLogError, "Kt: Thread 0x%x's loop threw the exception 0x%x, quitting...", IdOf(id),
               static_cast<unsigned>(code));
     }

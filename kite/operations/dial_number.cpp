@@ -1,6 +1,18 @@
 #include "kite/operations/dial_number.h"
 
+#include <cstring>
+
 namespace GSM {
+
+namespace {
+
+// Besides digits: "*" and "#", the DTMF letters A to D, the pause ",", the
+// modifiers W (wait for dial tone), @ (wait for quiet answer), ! (hook
+// flash), T and P (tone and pulse), and I, i, G, g (caller-ID restriction
+// and closed user group for this call).
+constexpr char kDialCharacters[] = "*#ABCD,W@!TPIiGg";
+
+}  // namespace
 
 bool IsDialableNumber(const char* number) {
     if (number == nullptr || *number == '\0') return false;
@@ -10,7 +22,7 @@ bool IsDialableNumber(const char* number) {
         const char c = *p;
         const bool digit = c >= '0' && c <= '9';
         const bool leadingPlus = c == '+' && p == number;
-        if (!digit && !leadingPlus && c != '*' && c != '#' && c != ',') return false;
+        if (!digit && !leadingPlus && std::strchr(kDialCharacters, c) == nullptr) return false;
     }
     return true;
 }

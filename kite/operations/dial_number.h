@@ -1,6 +1,7 @@
 // What a number handed to "ATD" may hold. The number travels inside the
 // command line, so anything that could end the command or chain another
-// (";", quotes, CR, LF, letters the card reads as commands) is refused.
+// (";", quotes, CR, LF, ESC, Ctrl-Z, other controls, letters that are no
+// dial modifier) is refused.
 #pragma once
 
 namespace GSM {
@@ -10,7 +11,9 @@ namespace GSM {
 constexpr int kMaxDialNumberLength = 80;
 
 // True for a non-empty number of at most kMaxDialNumberLength characters
-// made of digits, "*", "#", the pause "," and a "+" in first place only.
+// made of digits, "*", "#", a "+" in first place only, and the standard
+// dial string's modifiers: the DTMF letters A to D, the pause ",", "W",
+// "@", "!", "T", "P", and "I", "i", "G", "g".
 bool IsDialableNumber(const char* number);
 
 }  // namespace GSM

@@ -1,5 +1,7 @@
 // Network registration and operators: packet attach, selection mode, the
 // operator's name, the scan and the choice of a network.
+#include <cstring>
+
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
 #include "kite/kite.h"
@@ -92,7 +94,7 @@ KtResult KtGetOperatorName(char* buffer, unsigned size, int* out) {
         Device& device = TheDevice();
         device.RequireGuard(GuardFull);
         if (buffer != nullptr && size < 2) KtThrow(KtErrorInvalidArgument);
-        if (buffer != nullptr) buffer[0] = '\0';
+        if (buffer != nullptr) std::memset(buffer, 0, size);
         if (out != nullptr) *out = 0;
         if (!GSM::IsRegistered(device.GetPacketSwitchedState())) return KtSuccess;
 

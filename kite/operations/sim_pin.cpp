@@ -91,10 +91,10 @@ int ReadPinState(Device& device) {
         for (int attempt = 1; attempt <= kSimReadyAttempts && !answered; ++attempt) {
             RequireStillInitialized(device);
             answered = TryReadPinText(device, text);
-            if (!answered && attempt < kSimReadyAttempts) {
-                KtLog(KtLogInfo, "Kt: SIM is not ready, waiting a sec...");
-                KtSleep(kSimReadyPauseMs);
-            }
+            if (answered) break;
+            KtLog(KtLogInfo, "Kt: SIM is not ready, waiting a sec...");
+            // No attempt follows the last one, so it is not waited for.
+            if (attempt < kSimReadyAttempts) KtSleep(kSimReadyPauseMs);
         }
         // A SIM that stayed not ready leaves the text empty: PinUnknown.
     } catch (KtResult code) {

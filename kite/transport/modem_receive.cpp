@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "kite/frame/api_call.h"
 #include "kite/frame/log.h"
 #include "kite/transport/final_results.h"
 #include "kite/transport/modem.h"
@@ -52,9 +53,11 @@ LineVerdict Modem::OnLine(const char* bytes, int count, int joining) {
     if (line->kind == AnswerKindUnsolicited) {
         const int type = line->unsolicitedType;
         if (!joining && HasSecondLine(type)) return LineVerdictAwaitSecondLine;
-        try {
+        const KtResult code = KtCall([&] {
             HandleUnsolicited(*line, type);
-        } catch (KtResult code) {
+            return KtSuccess;
+        });
+        if (code < 0) {
             KtLog(KtLogError,
                   "Kt: An exception 0x%x occured during processing the previous unsolicited "
                   "response (type %d)",

@@ -82,7 +82,7 @@ row_floor("connect to Connected, median", connect and connect["median_ms"],
 pdu = benchmarks("bench_pdu_codec")
 decodes = [e["items_per_second"] for e in pdu or [] if e["name"].startswith("BM_DecodePdu")]
 encodes = [e["items_per_second"] for e in pdu or [] if e["name"].startswith("BM_EncodeSubmit")]
-row("PDU decode, slowest shape", min(decodes) / 1e3 if decodes else None, "k/s", 100, "min")
+row("PDU decode, slowest shape", min(decodes) / 1e3 if decodes else None, "k/s", 1000, "min")
 row("PDU encode, slowest shape", min(encodes) / 1e3 if encodes else None, "k/s", 100, "min")
 
 idle = benchmarks("bench_communicator_idle")
@@ -104,10 +104,10 @@ def bench_app_figure(pattern):
 row("program start to window (bench_app)", bench_app_figure(r"first shown window: ([\d.]+) ms"),
     "ms", 1000, "max")
 registered_kb = bench_app_figure(r"memory when registered: (\d+) kB")
-row("program resident, registered (bench_app)", registered_kb and registered_kb / 1024, "MB", 100,
+row("program resident, registered (bench_app)", registered_kb and registered_kb / 1024, "MB", 40,
     "max")
 connected_kb = bench_app_figure(r"memory when connected: (\d+) kB")
-row("program resident, connected (bench_app)", connected_kb and connected_kb / 1024, "MB", 100,
+row("program resident, connected (bench_app)", connected_kb and connected_kb / 1024, "MB", 40,
     "max")
 row("program idle CPU (bench_app)", bench_app_figure(r"= ([\d.]+) % of a core"), "% core", 0.2,
     "max")
@@ -115,10 +115,50 @@ row("program idle wake-ups (bench_app)", bench_app_figure(r"([\d.]+) wake-ups/s"
 
 app = load("app")
 row("program start to window, median", app and app["start_to_window_ms"], "ms", 1000, "max")
-row("program memory, resident", app and app["rss_mb"], "MB", 100, "max")
+row("program memory, resident", app and app["rss_mb"], "MB", 40, "max")
 row("program memory, its own (private)", app and app.get("private_mb"), "MB", 40, "max")
 row("program idle CPU", app and app["idle_cpu_percent"], "% core", 0.2, "max")
 row("program idle wake-ups", app and app["wakeups_per_s"], "/s", 10, "max")
+
+def row_peer(figure, ours, peer, unit, peer_name):
+    """The peer doing the same job in the same run; the ratio is peer/ours,
+    how many times faster ours is."""
+    if ours is None or peer is None:
+        rows.append((figure, "not run" if ours is None else f"{ours:.4g} {unit}",
+                     f"{peer_name}: not run", ""))
+        return
+    rows.append((figure, f"{ours:.4g} {unit}", f"{peer_name} {peer:.4g} {unit}",
+                 f"{peer / ours:.2f}x"))
+
+
+def by_label(entries, prefix):
+    return {e.get("label", e["name"]): e["items_per_second"]
+            for e in entries or [] if e["name"].startswith(prefix) and "items_per_second" in e}
+
+
+def row_codec_peer(figure, ours, theirs, goal):
+    """Per shape, how many times faster ours is than libgammu; the worst shape
+    is the figure (goal: at least `goal` times)."""
+    shared = [label for label in ours if label in theirs]
+    if not shared:
+        rows.append((figure, "not run", f">= {goal:.4g}x libgammu", ""))
+        return
+    label = min(shared, key=lambda name: ours[name] / theirs[name])
+    rows.append((figure + f" ({label})",
+                 f"{ours[label] / 1e3:.4g} k/s", f"libgammu {theirs[label] / 1e3:.4g} k/s",
+                 f"{ours[label] / theirs[label]:.2f}x (goal >= {goal:.4g}x)"))
+
+
+gammu_pdu = benchmarks("bench_gammu_pdu")
+row_codec_peer("PDU decode beside libgammu, worst shape", by_label(pdu, "BM_DecodePdu"),
+               by_label(gammu_pdu, "BM_GammuDecodePdu"), 2)
+row_codec_peer("PDU encode beside libgammu, worst shape", by_label(pdu, "BM_EncodeSubmit"),
+               by_label(gammu_pdu, "BM_GammuEncodeSubmit"), 2)
+
+oneshot = load("oneshot")
+row("kitectl info one-shot, median", oneshot and oneshot["kitectl_info_s"], "s", 0.4, "max")
+row_peer("kitectl info beside gammu --identify", oneshot and oneshot["kitectl_info_s"],
+         oneshot and oneshot["gammu_identify_s"], "s", "gammu")
 
 widths = [max(len(r[i]) for r in rows + [("figure", "measured", "floor or goal", "ratio")])
           for i in range(4)]
@@ -128,4 +168,5 @@ print("  ".join("-" * w for w in widths))
 for r in rows:
     print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
 print("\nratio: measured/goal (throughputs goal/measured); 1.00 or less meets the goal."
-      "\nFloors are what the card or the polling imposes; their ratio shows the library's share.")
+      "\nFloors are what the card or the polling imposes; their ratio shows the library's share."
+      "\nBeside a peer (gammu) the ratio is how many times faster ours is.")

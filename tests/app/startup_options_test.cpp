@@ -17,6 +17,7 @@ TEST(StartupOptions, WalkedInOrderAndComparedWhole) {
         {{}, false, false},
         {{"-log"}, false, true},
         {{"-h"}, true, false},
+        {{"--version"}, true, false},
         {{"-log", "-h"}, true, true},   // logging on, then the version line
         {{"-h", "-log"}, true, false},  // the walk ends at -h
         {{"--log", "-logging", "-H", "-help", "log"}, false, false},

@@ -3,8 +3,11 @@
 #include "kite/communicator/communicator.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -20,6 +23,17 @@ using GSM::Communicator;
 
 constexpr int kTestIdleWaitMs = 10;
 constexpr auto kPatience = 5s;
+
+// Polls a condition until it holds or the patience runs out.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 class CommunicatorTest : public ::testing::Test {
   protected:
@@ -132,8 +146,13 @@ INSTANTIATE_TEST_SUITE_P(States, CommunicatorQueries,
 
 TEST_F(CommunicatorTest, CallbackMayPostAndCallTheLibrary) {
     Start();
-    Journal::Instance().SetEventHook([this](int event) {
+    // The callback of event 1 holds on until event 4 is queued, so that the
+    // two events it posts are queued behind it.
+    std::promise<void> fourPosted;
+    std::shared_future<void> queued = fourPosted.get_future().share();
+    Journal::Instance().SetEventHook([this, queued](int event) {
         if (event != 1) return;
+        queued.wait();
         // Posted from inside the callback: queued behind what is already
         // waiting, and no lock is held that could deadlock this.
         EXPECT_EQ(communicator_.PostEvent(2, 0), KtSuccess);
@@ -143,17 +162,76 @@ TEST_F(CommunicatorTest, CallbackMayPostAndCallTheLibrary) {
     });
     ASSERT_EQ(communicator_.PostEvent(1, 0), KtSuccess);
     ASSERT_EQ(communicator_.PostEvent(4, 0), KtSuccess);
+    fourPosted.set_value();
     ASSERT_TRUE(Journal::Instance().WaitFor("event 3 0", kPatience));
-    const std::vector<std::string> expected = {"event 1 0", "event 4 0", "event 2 0", "event 3 0"};
-    // The hook may run before event 4 was posted; either order keeps 2
-    // before 3 and both after 1.
-    std::vector<std::string> work = Work();
-    if (work.size() == 4 && work[1] == "event 2 0") {
-        EXPECT_EQ(work,
-                  (std::vector<std::string>{"event 1 0", "event 2 0", "event 3 0", "event 4 0"}));
-    } else {
-        ASSERT_TRUE(Journal::Instance().WaitFor("event 4 0", kPatience));
-        EXPECT_EQ(Work(), expected);
+    EXPECT_EQ(Work(),
+              (std::vector<std::string>{"event 1 0", "event 4 0", "event 2 0", "event 3 0"}));
+}
+
+// Bytes in use on the heap; the sanitizers' allocators do not report them.
+size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+constexpr bool kHeapIsCounted =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    false;
+#else
+    true;
+#endif
+
+// Records as the library allocates them for events 14 and 15.
+constexpr int kRecords = 200;
+constexpr size_t kRecordSize = 4096;
+
+void PostRecords(Communicator& communicator) {
+    for (int i = 0; i < kRecords; ++i) {
+        const int event = i % 2 == 0 ? EventMessageReceived : EventStatusReport;
+        void* record = std::malloc(kRecordSize);
+        ASSERT_NE(record, nullptr);
+        std::memset(record, 0, kRecordSize);
+        ASSERT_EQ(communicator.PostEvent(event, reinterpret_cast<std::intptr_t>(record)),
+                  KtSuccess);
+    }
+}
+
+// Under AddressSanitizer the leak check at exit catches what this misses.
+TEST_F(CommunicatorTest, RecordsThatReachNoCallbackAreReleased) {
+    Start();
+    ASSERT_EQ(communicator_.SetCallbacks(nullptr, &Journal::ErrorCallback), KtSuccess);
+    const size_t before = HeapInUse();
+    PostRecords(communicator_);
+    // The error pair is delivered after every record was handled.
+    ASSERT_EQ(communicator_.PostError(1, KtErrorConnectionLost, 0), KtSuccess);
+    ASSERT_TRUE(Journal::Instance().WaitFor(
+        "error 1 " + std::to_string(KtErrorConnectionLost) + " 0", kPatience));
+    if (kHeapIsCounted) {
+        EXPECT_LT(HeapInUse(), before + kRecords * kRecordSize / 4);
+    }
+}
+
+TEST_F(CommunicatorTest, RecordsLeftQueuedAtShutdownAreReleased) {
+    Start();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Journal::Instance().SetEventHook([released](int event) {
+        if (event == 1) released.wait();
+    });
+    ASSERT_EQ(communicator_.PostEvent(1, 0), KtSuccess);
+    ASSERT_TRUE(Journal::Instance().WaitFor("event 1 0", kPatience));
+    const size_t before = HeapInUse();
+    PostRecords(communicator_);
+    std::thread stopper([this] { communicator_.Shutdown(); });
+    ASSERT_TRUE(WaitUntil([this] { return communicator_.StopRequested(); }));
+    release.set_value();
+    stopper.join();
+    Journal::Instance().SetEventHook(nullptr);
+    // The next start drops what the stopped run left.
+    Start();
+    Drain();
+    EXPECT_EQ(Journal::Instance().Count("event 14"), 0);
+    if (kHeapIsCounted) {
+        EXPECT_LT(HeapInUse(), before + kRecords * kRecordSize / 4);
     }
 }
 
@@ -319,7 +397,7 @@ TEST_F(CommunicatorTest, StopLeavesTheQueueAndTheNextStartDropsIt) {
     // it before the next message, so the rest stays queued.
     std::thread stopper([this] { communicator_.Shutdown(); });
     ASSERT_TRUE(log.WaitFor("Kt: Stopping thread", kPatience));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WaitUntil([this] { return communicator_.StopRequested(); }));
     release.set_value();
     stopper.join();
     EXPECT_EQ(log.Count("cancelling"), 0);

@@ -38,9 +38,10 @@ bool ConnectionFixture::PlugInitialized(const cardsim::PlugOptions& options) {
     if (!PlugAndInitialize(options)) return false;
     // The notifications of starting the library, the plug and the set-up are
     // delivered; each test sees only its own.
-    const size_t settled = notifications.Events().size();
-    SleepMs(60);
-    if (notifications.Events().size() != settled) SleepMs(200);
+    if (!DeliverPendingNotifications()) {
+        ADD_FAILURE() << "the library's notifications were not delivered";
+        return false;
+    }
     notifications.Clear();
     return true;
 }

@@ -243,7 +243,14 @@ TEST_F(Connection, CardWithoutPortDuringCall) {
     ASSERT_EQ(KtConnect(nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(Commands(), Lines({"AT_OWANCALL=1,1,1"}));
     EXPECT_EQ(KtConnect(nullptr, nullptr, nullptr), KtErrorPortBusy);
-    EXPECT_EQ(KtDisconnect(), KtErrorPortBusy);
+    // The attempt that the card never completes can still be ended.
+    EXPECT_EQ(ConnectionState(), GSM::Connecting);
+    EXPECT_EQ(KtDisconnect(), 0);
+    EXPECT_EQ(ConnectionState(), GSM::Disconnected);
+    EXPECT_EQ(Commands(), Lines({"AT_OWANCALL=1,1,1", "AT_OWANCALL=1,0,1"}));
+    EXPECT_TRUE(HostLog().empty());
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+    EXPECT_EQ(KtDisconnect(), KtErrorNotConnected);
 }
 
 TEST_F(Connection, DisconnectWhoseCommandFailsStillCleansTheHost) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "kite/device/device_types.h"
@@ -31,6 +32,41 @@ TEST(CardTypes, Labels) {
     const std::string known = CardTypeLabel(0x0B21);
     EXPECT_EQ(known.find("unknown"), std::string::npos);
     EXPECT_FALSE(known.empty());
+}
+
+// Every labelled code, and codes beside them that have no label.
+TEST(CardTypes, EveryLabelledCode) {
+    const struct {
+        int code;
+        const char* label;
+    } labelled[] = {
+        {0x0000, "None"},       {0x0100, "KC-1.0"},     {0x0101, "KC-1.1"},
+        {0x0102, "KC-1.2"},     {0x0200, "KC-2.0"},     {0x0201, "KC-2.1"},
+        {0x0202, "KC-2.2"},     {0x0300, "KC-3.0"},     {0x0400, "KC-4.0"},
+        {0x0500, "KC-5.0"},     {0x0600, "KC-6.0"},     {0x0601, "KC-6.1"},
+        {0x0602, "KC-6.2"},     {0x0603, "KC-6.3"},     {0x0604, "KC-6.4"},
+        {0x0700, "KC-7.0"},     {0x0701, "KC-7.1"},     {0x0800, "KC-8.0"},
+        {0x0900, "KC-9.0"},     {0x0901, "KC-9.1"},     {0x0A00, "KC-10.0"},
+        {0x0B00, "KC-11.0"},    {0x0B01, "KC-11.1"},    {0x0B02, "KC-11.2"},
+        {0x0B03, "KC-11.3"},    {0x0B20, "KC-11 HS.0"}, {0x0B21, "KC-11 HS.1"},
+        {0x0B22, "KC-11 HS.2"}, {0x0B23, "KC-11 HS.3"}, {0x0C00, "KC-12.0"},
+        {0x0C20, "KC-12 HS.0"}, {0x0D00, "KC-13.0"},    {0x0E00, "KC-14.0"},
+        {0x0E20, "KC-14 HS.0"}, {0x0F00, "KC-15.0"},    {0x0F01, "KC-15.1"},
+        {0x0F02, "KC-15.2"},    {0x0F03, "KC-15.3"},    {0x0F20, "KC-15 HS.0"},
+        {0x0F21, "KC-15 HS.1"}, {0x0F22, "KC-15 HS.2"}, {0x0F23, "KC-15 HS.3"},
+        {0x1000, "KC-16.0"},    {0x1020, "KC-16 HS.0"}, {0x1100, "KC-17.0"},
+        {0x1120, "KC-17 HS.0"},
+    };
+    EXPECT_EQ(sizeof labelled / sizeof labelled[0], 46u);
+    for (const auto& entry : labelled) {
+        EXPECT_STREQ(CardTypeLabel(entry.code), entry.label) << std::hex << entry.code;
+    }
+    for (int code : {0x0001, 0x0103, 0x0203, 0x0605, 0x0702, 0x0801, 0x0B04, 0x0B24, 0x0C01, 0x0C21,
+                     0x0D01, 0x0E01, 0x0F04, 0x0F24, 0x1001, 0x1121, 0x1200, 0xFFFF}) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "<unknown card 0x%04X>", code);
+        EXPECT_STREQ(CardTypeLabel(code), expected) << std::hex << code;
+    }
 }
 
 TEST(CardTypes, PresenceGatesMostPredicates) {

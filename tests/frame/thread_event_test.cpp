@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "kite/frame/clock.h"
@@ -66,6 +67,7 @@ class CooperativeThread : public Thread {
     void Loop() override {
         while (!stop_) KtSleep(5);
         if (throwOnExit_) KtThrow(KtErrorFail);
+        if (exhaustOnExit_) throw std::bad_alloc();
     }
     int SignalStop() override {
         stop_ = true;
@@ -73,6 +75,7 @@ class CooperativeThread : public Thread {
     }
     std::atomic<bool> stop_{false};
     bool throwOnExit_ = false;
+    bool exhaustOnExit_ = false;
 };
 
 // A worker that ignores the stop request: only cancellation ends it.
@@ -103,6 +106,16 @@ TEST(Thread, StartStopAndRestart) {
     worker.Start();
     worker.Stop();
     EXPECT_TRUE(capture.Contains("threw the exception 0x80004005, quitting..."));
+
+    // Memory running out ends the loop with the out-of-memory code, not the
+    // program.
+    worker.stop_ = false;
+    worker.throwOnExit_ = false;
+    worker.exhaustOnExit_ = true;
+    worker.Start();
+    worker.Stop();
+    EXPECT_TRUE(capture.Contains("threw the exception 0x8007000e, quitting..."));
+    EXPECT_EQ(worker.IsRunning(), 0);
 }
 
 TEST(Thread, StubbornLoopIsCancelledAfterTheGracePeriod) {

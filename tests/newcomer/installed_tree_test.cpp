@@ -41,11 +41,13 @@ TEST_F(InstalledTree, ProgramPrintsItsVersionLine) {
     struct stat info {};
     ASSERT_EQ(stat(program.c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
-    if (!HaveProgram("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
-    // -h ends before any window, lock or library, but the window library
-    // opens the display before the program sees its options.
-    const auto run = RunProgram({"xvfb-run", "-a", program, "-h"});
-    EXPECT_EQ(run.output, "Wayfarerlink Connect 1.0.3.31\n");
+    // The version is answered before the window library starts: no
+    // display is needed.
+    for (const char* option : {"-h", "--version"}) {
+        const auto run = RunProgram({program, option}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+        EXPECT_EQ(run.output, "Wayfarerlink Connect 1.0.3.31\n") << option;
+        EXPECT_EQ(run.status, 0) << option;
+    }
 }
 
 TEST_F(InstalledTree, DesktopEntryValidatesAndItsIconIsInstalled) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,6 +174,19 @@ TEST_F(NetworkRegistration, OperatorNameAndTechnology) {
     ASSERT_EQ(KtGetOperatorName(name, sizeof name, &technology), 0);
     EXPECT_STREQ(name, "");
     EXPECT_EQ(technology, 0);
+}
+
+TEST_F(NetworkRegistration, OperatorNameClearsTheWholeBuffer) {
+    ASSERT_TRUE(BringUp());
+    char name[17];
+    std::memset(name, 'x', sizeof name);
+    ASSERT_EQ(KtGetOperatorName(name, sizeof name, nullptr), 0);
+    EXPECT_EQ(std::string(name, sizeof name), std::string("Wayfarer One") + std::string(5, '\0'));
+    // Not registered: nothing is asked, and nothing of the old text stays.
+    GSM::TheDevice().SetPacketSwitchedState(0, 1);
+    std::memset(name, 'x', sizeof name);
+    ASSERT_EQ(KtGetOperatorName(name, sizeof name, nullptr), 0);
+    EXPECT_EQ(std::string(name, sizeof name), std::string(sizeof name, '\0'));
 }
 
 TEST_F(NetworkRegistration, OperatorNameWithGsmCharactersAndLineBreaks) {

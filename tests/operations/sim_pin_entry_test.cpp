@@ -88,7 +88,7 @@ TEST_F(PinEntry, WrongPinsLeadToThePukAndThePukSetsANewPin) {
 TEST_F(PinEntry, RightPinClearsTheSimStateWrongPinChangesNothing) {
     ASSERT_TRUE(PlugAndInitialize());
     device.SetSimState(1, 1);  // as after a set-up that found the SIM ready
-    SleepMs(80);
+    ASSERT_TRUE(DeliverPendingNotifications());
     notifications.Clear();
 
     EXPECT_EQ(KtEnterPin(kOtherPin), KtCmeError(16));
@@ -103,7 +103,8 @@ TEST_F(PinEntry, RightPinClearsTheSimStateWrongPinChangesNothing) {
         return std::count(events.begin(), events.end(), EventSimState) > 0;
     };
     ASSERT_TRUE(WaitUntil(simStateNotified, std::chrono::milliseconds(1000)));
-    SleepMs(50);
+    // A second notification would have been posted by now: let it arrive.
+    ASSERT_TRUE(DeliverPendingNotifications());
     const std::vector<int> events = notifications.EventNumbers();
     EXPECT_EQ(std::count(events.begin(), events.end(), EventSimState), 1);
     EXPECT_EQ(device.postPinDone.load(), 1);

@@ -137,6 +137,8 @@ TEST_F(PinState, ASimThatStaysNotReadyReadsAsUnknownAfterThirtyAttempts) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(state, GSM::PinUnknown);
     EXPECT_EQ(sim.CountCommands("AT+CPIN?"), 30);
+    // Every attempt that found the SIM not ready says so, the last one too.
+    EXPECT_EQ(log.Count("Kt: SIM is not ready, waiting a sec..."), 30);
     EXPECT_TRUE(log.Contains("Kt: Unknown PIN status ()"));
     EXPECT_GE(elapsed, std::chrono::seconds(29));
 }

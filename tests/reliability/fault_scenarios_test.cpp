@@ -230,7 +230,7 @@ TEST_F(Faults, TenThousandUnsolicitedLinesDuringAScan) {
 
 TEST_F(Faults, CardBusyLongerThanTheGiveUp) {
     ASSERT_TRUE(PlugInitialized());
-    // The real 20 s limit is tested once with the set-up; here it is scaled down.
+    // Scaled down here; CardBusyForTheRealTwentySeconds runs the real timing.
     KtBusyRetrySettings().limitMs = 400;
     KtBusyRetrySettings().pauseMs = 20;
     sim.SetBusy(100000);
@@ -244,6 +244,45 @@ TEST_F(Faults, CardBusyLongerThanTheGiveUp) {
     int device = -1;
     EXPECT_EQ(KtGetDeviceState(&device), 0);
     EXPECT_EQ(device, GSM::Initialized);
+}
+
+// The real timing, once: an attempt every second, given up after 20 s.
+TEST_F(Faults, CardBusyForTheRealTwentySeconds) {
+    ASSERT_TRUE(PlugInitialized());
+    ASSERT_EQ(KtBusyRetrySettings().limitMs, 20000u);
+    ASSERT_EQ(KtBusyRetrySettings().pauseMs, 1000u);
+    sim.SetBusy(100000);
+    sim.ClearTranscript();
+    char name[64];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(KtGetOperatorName(name, sizeof name, nullptr), KtErrorBusyTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(20000));
+    // One attempt at once, then one a second until the 20 s are over.
+    const int attempts = sim.CountCommands("AT+COPS=3,0;+COPS?");
+    EXPECT_LE(attempts, 21);
+    EXPECT_GE(attempts, 10);
+    sim.SetBusy(0);
+    EXPECT_EQ(KtGetOperatorName(name, sizeof name, nullptr), 0);
+}
+
+// The driver letting go while the card answers busy ends the retry at once,
+// not after the 20 s.
+TEST_F(Faults, DeviceGoingDownEndsTheBusyRetryAtOnce) {
+    ASSERT_TRUE(PlugInitialized());
+    sim.SetBusy(100000);
+    sim.ClearTranscript();
+    std::future<KtResult> result = Start([] {
+        char name[64];
+        return KtGetOperatorName(name, sizeof name, nullptr);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return sim.CountCommands("AT+COPS=3,0;+COPS?") >= 2; },
+                          milliseconds(5000)));
+    sim.Unplug({cardsim::UnplugOrder::HangUpFirst, 0});
+    const KtResult code = ResultWithin(result, 1000 + kReleaseBudgetMs);
+    EXPECT_TRUE(code == KtErrorBusyTimeout || code == KtErrorDeviceNotAvailable)
+        << std::hex << code;
+    EXPECT_LE(sim.CountCommands("AT+COPS=3,0;+COPS?"), 3);
+    ExpectReleased("busy retry");
 }
 
 TEST_F(Faults, GarbageAndNulBytesBetweenAnswers) {

@@ -10,6 +10,7 @@
 #include "kite/sms/pdu_decoder.h"
 #include "kite/sms/pdu_encoder.h"
 #include "kite/sms/sms_address.h"
+#include "support/installed_dependency.h"
 #include "support/locale_guard.h"
 
 namespace {
@@ -21,10 +22,10 @@ class GammuCrossCheck : public ::testing::Test {
   protected:
     void SetUp() override {
         locale_ = std::make_unique<LocaleGuard>(kLatin9Locale);
-        if (!locale_->Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+        KITE_REQUIRE_INSTALLED(locale_->Active(), std::string("locale ") + kLatin9Locale);
         if (!RunGammuOracle({"decode", "0011000B916407281553F80000AA0AE8329BFD4697D9EC37"})
                  .available) {
-            GTEST_SKIP() << "python3-gammu is not installed (/usr/bin/python3 -c 'import gammu')";
+            KITE_REQUIRE_INSTALLED(false, "python3-gammu (/usr/bin/python3 -c 'import gammu')");
         }
     }
     std::unique_ptr<LocaleGuard> locale_;

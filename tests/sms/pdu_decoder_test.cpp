@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kite/sms/sms_address.h"
+#include "support/installed_dependency.h"
 #include "support/locale_guard.h"
 #include "support/log_capture.h"
 
@@ -47,7 +48,7 @@ class DecodeCases : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeCases, EveryField) {
     LocaleGuard guard(kLatin9Locale);
-    if (!guard.Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    KITE_REQUIRE_INSTALLED(guard.Active(), std::string("locale ") + kLatin9Locale);
     const DecodeCase& c = GetParam();
     const SmsMessage m = Decode(c.pdu);
     EXPECT_EQ(m.kind, c.kind);

@@ -10,6 +10,7 @@
 #include "kite/frame/log.h"
 #include "kite/sms/pdu_encoder.h"
 #include "sms_operations_card.h"
+#include "support/installed_dependency.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class SmsSubmit : public sms_test::SmsCard {
                                  const char* number) {
         const OracleRun decoded = RunGammuOracle({"decode", pdu});
         if (!decoded.available) {
-            GTEST_SKIP() << "python3-gammu is not installed (/usr/bin/python3 -c 'import gammu')";
+            KITE_REQUIRE_INSTALLED(false, "python3-gammu (/usr/bin/python3 -c 'import gammu')");
         }
         EXPECT_EQ(decoded.fields.at("type"), "Submit");
         EXPECT_EQ(decoded.fields.at("smsc"), record.serviceCenter);

@@ -132,6 +132,22 @@ bool LibraryWithCard::WaitForDeviceState(int state, std::chrono::milliseconds ti
         timeout);
 }
 
+bool LibraryWithCard::DeliverPendingNotifications() {
+    constexpr int kMarker = 99;
+    for (size_t round = 1; round <= 2; ++round) {
+        if (GSM::TheCommunicator().PostEvent(kMarker, 0) != KtSuccess) return false;
+        const bool delivered = WaitUntil(
+            [&] {
+                size_t markers = 0;
+                for (int event : notifications.EventNumbers()) markers += event == kMarker;
+                return markers >= round;
+            },
+            std::chrono::milliseconds(5000));
+        if (!delivered) return false;
+    }
+    return true;
+}
+
 void LibraryWithCard::SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

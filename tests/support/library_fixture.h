@@ -72,6 +72,11 @@ class LibraryWithCard : public ::testing::Test {
         return true;
     }
     static void SleepMs(int ms);
+    // Waits until every notification the library posted so far has been
+    // delivered: a marker (event 99, left in the log) goes through the
+    // Communicator's queue twice, the second time behind what the work
+    // queued before the first may have posted. False when it did not arrive.
+    bool DeliverPendingNotifications();
     // Number of threads of this process (from /proc/self/task).
     static int ThreadCount();
     // Number of open descriptors of this process (from /proc/self/fd).

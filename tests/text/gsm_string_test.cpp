@@ -6,6 +6,7 @@
 
 #include "kite/frame/kt_string.h"
 #include "kite/text/quoted_string.h"
+#include "support/installed_dependency.h"
 #include "support/locale_guard.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(GsmString, ExtensionCharactersTakeTwoCodes) {
 
 TEST(GsmString, CharactersWithoutFormAreLeftOut) {
     LocaleGuard guard(kLatin9Locale);
-    if (!guard.Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    KITE_REQUIRE_INSTALLED(guard.Active(), std::string("locale ") + kLatin9Locale);
     GsmString s;
     s.Assign("x\xA2y\xA4@");  // x ¢ y € @
     EXPECT_EQ(Codes(s), std::string("xy\x1B\x65\0", 5));

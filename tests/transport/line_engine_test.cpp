@@ -1,7 +1,9 @@
 // The line engine fed bytes directly, as the receiver thread feeds it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kite/frame/result.h"
@@ -73,6 +75,16 @@ TEST(LineEngine, AFailingHandlerIsLoggedAndTheNextLineStillProcessed) {
     modem.Feed("\r\n_OSIGQ: x\r\n\r\nRING\r\n");
     EXPECT_EQ(log.Count("Kt: An exception 0x84000004 occured during processing the previous "
                         "unsolicited response (type 4)"),
+              1);
+    EXPECT_EQ(modem.Handled().back(), std::make_pair(int(TestModem::kRing), std::string("RING")));
+}
+
+TEST(LineEngine, AHandlerOutOfMemoryIsLoggedAndTheNextLineStillProcessed) {
+    LogCapture log;
+    TestModem modem;
+    modem.Feed("\r\n_OSYSI: 1\r\n\r\nRING\r\n");
+    EXPECT_EQ(log.Count("Kt: An exception 0x8007000e occured during processing the previous "
+                        "unsolicited response (type 5)"),
               1);
     EXPECT_EQ(modem.Handled().back(), std::make_pair(int(TestModem::kRing), std::string("RING")));
 }
@@ -184,8 +196,20 @@ TEST(LineEngine, UnsolicitedLinesDoNotUseUpTheEcho) {
     EXPECT_EQ(modem.Answers().Count(), 0);
 }
 
-// One byte stream with every kind of line; whatever the split, the engine
-// must see the same lines.
+// Waits until the engine has been handed count bytes in all.
+bool WaitForReceived(const TestModem& modem, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (modem.received.load() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+// One byte stream with every kind of line, written to a real port in two
+// pieces: the second is written only once the receiver has read the first,
+// so each read ends at the split. Whatever the split, the engine must see
+// the same lines.
 TEST(LineEngine, SplittingTheStreamAnywhereChangesNothing) {
     const std::string stream =
         "AT+CMGS=5\r\r\n\r\n> 0011\x1a\r\n+CMGS: 7\r\n\r\nRING\r\n\r\n+CDS: 6\r\n\r\n"
@@ -199,14 +223,23 @@ TEST(LineEngine, SplittingTheStreamAnywhereChangesNothing) {
     ASSERT_EQ(expectedHandled.size(), 2u);
     ASSERT_EQ(expectedQueue.size(), 7u);
 
+    PtyPair pty;
+    TestModem modem;
+    modem.Open(pty.SlavePath().c_str(), 1);
     for (size_t split = 0; split <= stream.size(); ++split) {
-        TestModem modem;
         RegisterEcho(modem, "AT+CMGS=5");
-        modem.Feed(stream.substr(0, split));
-        modem.Feed(stream.substr(split));
+        const size_t before = modem.received.load();
+        const size_t handledBefore = modem.Handled().size();
+        pty.Write(stream.substr(0, split));
+        ASSERT_TRUE(WaitForReceived(modem, before + split)) << "split at " << split;
+        pty.Write(stream.substr(split));
+        ASSERT_TRUE(WaitForReceived(modem, before + stream.size())) << "split at " << split;
         ASSERT_EQ(modem.Queued(), expectedQueue) << "split at " << split;
-        ASSERT_EQ(modem.Handled(), expectedHandled) << "split at " << split;
+        const Handled handled = modem.Handled();
+        ASSERT_EQ(Handled(handled.begin() + handledBefore, handled.end()), expectedHandled)
+            << "split at " << split;
     }
+    modem.Close();
 }
 
 }  // namespace

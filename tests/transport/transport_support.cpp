@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace transport_test {
 
 int TestModem::MatchUnsolicited(const char* text, int length) const {
-    static const char* const kPrefixes[] = {"RING", "+CREG:", "+CMT:", "+CDS:", "_OSIGQ:"};
+    static const char* const kPrefixes[] = {
+        "RING", "+CREG:", "+CMT:", "+CDS:", "_OSIGQ:", "_OSYSI:"};
     for (int i = 0; i < static_cast<int>(sizeof kPrefixes / sizeof kPrefixes[0]); ++i) {
         const int size = static_cast<int>(std::strlen(kPrefixes[i]));
         if (length >= size && std::memcmp(text, kPrefixes[i], size) == 0) return i;
@@ -28,6 +30,7 @@ void TestModem::HandleUnsolicited(GSM::AnswerLine& line, int type) {
         handled_.emplace_back(type, std::string(line.Text(), line.Length()));
     }
     if (type == kFailing) KtThrow(KtErrorUnexpectedAnswer);
+    if (type == kExhausting) throw std::bad_alloc();
 }
 
 void TestModem::Feed(const std::string& bytes) {

@@ -15,10 +15,11 @@
 namespace transport_test {
 
 // Stand-in unsolicited table: "RING", "+CREG:", "+CMT:" (two-line), "+CDS:"
-// (two-line) and "_OSIGQ:", whose handler always fails.
+// (two-line), "_OSIGQ:", whose handler always fails, and "_OSYSI:", whose
+// handler runs out of memory.
 class TestModem : public GSM::Modem {
   public:
-    enum { kRing, kCreg, kCmt, kCds, kFailing };
+    enum { kRing, kCreg, kCmt, kCds, kFailing, kExhausting };
 
     ~TestModem() override {
         if (IsOpen() || IsRunning()) Close();
@@ -29,6 +30,12 @@ class TestModem : public GSM::Modem {
     void HandleUnsolicited(GSM::AnswerLine& line, int type) override;
     void OnDriverReleased() override { ++released; }
 
+    // Counts what reaches the engine, from Feed or from the port's receiver.
+    void OnRxChar(char c) override {
+        GSM::Modem::OnRxChar(c);
+        received.fetch_add(1);
+    }
+
     // Hands bytes to the engine as the receiver thread would.
     void Feed(const std::string& bytes);
 
@@ -38,6 +45,7 @@ class TestModem : public GSM::Modem {
     std::vector<std::string> Queued();
 
     std::atomic<int> released{0};
+    std::atomic<size_t> received{0};
 
   private:
     mutable std::mutex mutex_;
