@@ -55,6 +55,10 @@ KtResult KtGetSimState(int* out);
 // ---- Network ------------------------------------------------------------------
 KtResult KtScanNetworks(OperatorRecord** list, unsigned* count);
 KtResult KtSelectNetwork(int mode, int operatorCode, int technology);
+// The same with the code's digits as a scan gives them (operatorDigits of
+// OperatorRecord, "00102"); KtErrorInvalidArgument unless mode 0 or 1 to 7
+// digits. Blocks on the card's answer for at most 60 s.
+KtResult KtSelectNetworkByCode(int mode, const char* operatorDigits, int technology);
 KtResult KtGetNetworkSelectionMode(int* out);
 KtResult KtGetOperatorName(char* buffer, unsigned size, int* out);
 KtResult KtGetSignalQuality(int* out, int* second);

@@ -14,4 +14,9 @@ struct OperatorRecord {
     char shortName[9];
     // 1 GSM, 2 UMTS.
     std::int32_t accessTechnology;
+    // The code's digits as the card wrote them, leading zeros kept ("00102"
+    // where operatorCode is 102); KtSelectNetworkByCode takes them.
+    char operatorDigits[8];
 };
+
+static_assert(sizeof(OperatorRecord) == 48, "OperatorRecord layout changed");

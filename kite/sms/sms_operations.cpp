@@ -8,6 +8,7 @@
 #include "kite/frame/log.h"
 #include "kite/sms/pdu_encoder.h"
 #include "kite/sms/pdu_hex.h"
+#include "kite/text/host_text.h"
 
 namespace GSM {
 
@@ -109,6 +110,12 @@ void ReadStorageGroup(Device& device, int* used, int* total) {
 
 }  // namespace
 
+void RequireValidText(const char* text) {
+    if (IsValidHostText(text)) return;
+    KtLog(KtLogError, "Kt: The message text is not valid in the current locale");
+    KtThrow(KtErrorInvalidArgument);
+}
+
 // +CMGR: <stat>,[<alpha>],<length> CR LF <pdu>
 void ReadSmsMessage(Device& device, int index, SmsRecord& record) {
     device.SetTimeoutSeconds(kReadSeconds);
@@ -143,8 +150,14 @@ void ListSmsMessages(Device& device, SmsRecordList& list) {
 
 // +CMGW: <index>   or   +CMGS: <reference>
 int WriteOrSendSmsMessage(Device& device, const SmsRecord& record, SmsSubmitCommand command) {
+    const SmsMessage message = MessageFromRecord(record);
+    RequireValidText(message.text);
+    return SubmitMessage(device, message, command);
+}
+
+int SubmitMessage(Device& device, const SmsMessage& message, SmsSubmitCommand command) {
     int length = 0;
-    const KtString pdu = EncodeSubmit(MessageFromRecord(record), &length);
+    const KtString pdu = EncodeSubmit(message, &length);
     if (pdu.IsEmpty()) {
         KtLog(KtLogError, "Kt: KtWriteOrSendSmsMessage(): PDU is empty!");
         KtThrow(KtErrorBadSmsPdu);

@@ -27,6 +27,13 @@ void ListSmsMessages(Device& device, SmsRecordList& list);
 // index for a write, the message reference for a send.
 int WriteOrSendSmsMessage(Device& device, const SmsRecord& record, SmsSubmitCommand command);
 
+// Encodes a prepared message and writes or sends it like the above.
+int SubmitMessage(Device& device, const SmsMessage& message, SmsSubmitCommand command);
+
+// Raises KtErrorInvalidArgument (nothing is sent) for host text that holds a
+// byte sequence the locale does not allow.
+void RequireValidText(const char* text);
+
 // "AT+CMSS=": sends the stored message at the library's index.
 void SendStoredSmsMessage(Device& device, int index);
 
