@@ -110,6 +110,24 @@ KtResult KtSendStoredSmsMessage(int index);
 KtResult KtDeleteSmsMessage(int index);
 KtResult KtGetSmsStorageState(int* total, int* used);
 KtResult KtGetSmsServiceCenter(char* buffer, unsigned size);
+// Sends text of any length to envelope's number (its service centre, class,
+// validity and report request apply; its text and coding are not used).
+// coding: SmsCoding7bit, SmsCodingUcs2, SmsCoding8bit or KtSmsCodingAuto
+// (7-bit when every character has a GSM form, else UCS2). A text longer
+// than one message goes as a concatenated message, one "AT+CMGS=" a part,
+// all parts sharing one reference; *parts (may be null) gets their number.
+// KtErrorInvalidArgument, nothing sent, for text not valid in the locale.
+// Blocks on the card for at most 30 s a part, on the caller's thread.
+KtResult KtSendSmsText(const SmsRecord* envelope, const char* text, int coding, int* parts);
+// The stored messages with the parts of concatenated messages joined in
+// order (see SmsJoinedMessage); one block the caller frees with
+// KtFreeMemory; null and 0 for an empty storage or on failure. Blocks on
+// the card's answer for at most 20 s.
+KtResult KtListJoinedSmsMessages(SmsJoinedMessage** list, int* count);
+// The whole host text of one stored message (the record's field holds 160
+// bytes, too few for 160 characters in UTF-8); *text is malloc'd, the
+// caller frees it with KtFreeMemory. Blocks for at most 10 s.
+KtResult KtReadSmsMessageText(int index, char** text);
 
 // ---- Client storage -------------------------------------------------------------
 KtResult KtSetClientString(const char* text);

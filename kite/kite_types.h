@@ -8,6 +8,10 @@
 struct PwCardInfo;      // the 2648-byte card-info record
 struct OperatorRecord;  // one entry of a network scan
 struct SmsRecord;       // one short message
+struct SmsJoinedMessage;  // one message of the joined listing
+
+// The coding KtSendSmsText chooses itself.
+constexpr int KtSmsCodingAuto = 3;
 
 // ---- Notifications ----------------------------------------------------------
 enum KtEvent : int {

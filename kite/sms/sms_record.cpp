@@ -23,7 +23,11 @@ void FieldText(const char (&field)[size], char (&out)[size + 1]) {
 void FillRecord(int stored, int index, const char* pdu, int length, int status, SmsRecord* record,
                 const GSM::CardFacts& card) {
     if (pdu == nullptr || record == nullptr) return;
-    const SmsMessage message = DecodePdu(pdu, length, card);
+    FillRecordFromMessage(stored, index, status, DecodePdu(pdu, length, card), record);
+}
+
+void FillRecordFromMessage(int stored, int index, int status, const SmsMessage& message,
+                           SmsRecord* record) {
     std::memset(record, 0, sizeof *record);
     record->stored = stored;
     record->index = index;

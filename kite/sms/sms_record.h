@@ -27,6 +27,26 @@ struct SmsRecord {
 // The application and the library share the record's layout.
 static_assert(sizeof(SmsRecord) == 240, "SmsRecord layout changed");
 
+// One message of the joined listing: a plain message, or the parts of a
+// concatenated message that are stored, in part order. The list is one
+// malloc'd block (records, then the indexes and texts they point to) that
+// KtFreeMemory releases whole.
+struct SmsJoinedMessage {
+    SmsRecord record;          // the first part present; its text cut to the field
+    std::int32_t partCount;    // parts the message has: 1 for a plain message
+    std::int32_t partsStored;  // parts present, the length of indexes
+    std::int32_t complete;     // 1 when every part is present
+    std::int32_t reference;    // the parts' reference number; 0 for a plain message
+    const std::int32_t* indexes;  // storage indexes of the parts present, in part order
+    const char* text;             // the whole host text of the parts present, terminated
+};
+
+static_assert(sizeof(SmsJoinedMessage) == 272, "SmsJoinedMessage layout changed");
+
+// Builds the record of a decoded message (as FillRecord below does).
+void FillRecordFromMessage(int stored, int index, int status, const SmsMessage& message,
+                           SmsRecord* record);
+
 // Builds a record from a PDU of which the card announced length TPDU
 // octets; nothing happens when pdu or record is null. A rejected PDU still
 // gives a record, of kind 0. The card decides one length quirk.

@@ -21,7 +21,7 @@ class GammuCrossCheck : public ::testing::Test {
   protected:
     void SetUp() override {
         locale_ = std::make_unique<LocaleGuard>(kLatin9Locale);
-        if (!locale_->Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+        REQUIRE_LOCALE(*locale_, kLatin9Locale);
         if (!RunGammuOracle({"decode", "0011000B916407281553F80000AA0AE8329BFD4697D9EC37"})
                  .available) {
             GTEST_SKIP() << "python3-gammu is not installed (/usr/bin/python3 -c 'import gammu')";

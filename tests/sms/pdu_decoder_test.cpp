@@ -47,7 +47,7 @@ class DecodeCases : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeCases, EveryField) {
     LocaleGuard guard(kLatin9Locale);
-    if (!guard.Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    REQUIRE_LOCALE(guard, kLatin9Locale);
     const DecodeCase& c = GetParam();
     const SmsMessage m = Decode(c.pdu);
     EXPECT_EQ(m.kind, c.kind);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 class LocaleGuard {
@@ -26,3 +27,13 @@ class LocaleGuard {
 
 constexpr const char* kLatin9Locale = "de_DE@euro";
 constexpr const char* kUtf8Locale = "en_US.UTF-8";
+
+// Skips the test when the locale is missing, except in CI (the environment
+// variable CI set), where a missing locale is a broken set-up and fails.
+#define REQUIRE_LOCALE(guard, name)                                              \
+    do {                                                                         \
+        if (!(guard).Active()) {                                                 \
+            if (std::getenv("CI") != nullptr) FAIL() << "locale " << (name) << " is missing"; \
+            GTEST_SKIP() << "locale " << (name) << " is not installed";          \
+        }                                                                        \
+    } while (0)

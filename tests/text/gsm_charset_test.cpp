@@ -66,7 +66,7 @@ class GsmCharsetInLocale : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
         guard_ = std::make_unique<LocaleGuard>(GetParam());
-        if (!guard_->Active()) GTEST_SKIP() << "locale " << GetParam() << " is not installed";
+        REQUIRE_LOCALE(*guard_, GetParam());
         codeset_ = nl_langinfo(CODESET);
     }
     std::unique_ptr<LocaleGuard> guard_;
@@ -124,7 +124,7 @@ class HostCharCases : public ::testing::TestWithParam<HostCase> {};
 TEST_P(HostCharCases, ConvertsBothWays) {
     const HostCase& c = GetParam();
     LocaleGuard guard(c.locale);
-    if (!guard.Active()) GTEST_SKIP() << "locale " << c.locale << " is not installed";
+    REQUIRE_LOCALE(guard, c.locale);
     int extension = -1;
     EXPECT_EQ(HostCharToGsm(static_cast<char>(c.host), &extension), c.code);
     EXPECT_EQ(extension, c.extension);
@@ -157,7 +157,7 @@ class GsmCodeCases : public ::testing::TestWithParam<GsmCase> {};
 TEST_P(GsmCodeCases, GivesHostByte) {
     const GsmCase& c = GetParam();
     LocaleGuard guard(c.locale);
-    if (!guard.Active()) GTEST_SKIP() << "locale " << c.locale << " is not installed";
+    REQUIRE_LOCALE(guard, c.locale);
     EXPECT_EQ(GsmToHostChar(c.code, c.escaped), c.host);
 }
 
@@ -179,11 +179,11 @@ namespace {
 
 TEST(GsmCharset, FollowsALocaleChange) {
     LocaleGuard latin9(kLatin9Locale);
-    if (!latin9.Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    REQUIRE_LOCALE(latin9, kLatin9Locale);
     EXPECT_EQ(GsmToHostChar(0x5B, 0), 0xC4);
     {
         LocaleGuard utf8(kUtf8Locale);
-        if (!utf8.Active()) GTEST_SKIP() << "locale " << kUtf8Locale << " is not installed";
+        REQUIRE_LOCALE(utf8, kUtf8Locale);
         EXPECT_EQ(GsmToHostChar(0x5B, 0), -1);
         EXPECT_EQ(HostCharToGsm('\xC4', nullptr), -1);
     }
@@ -193,7 +193,7 @@ TEST(GsmCharset, FollowsALocaleChange) {
 
 TEST(GsmCharset, AThreadLocaleIsHonoured) {
     LocaleGuard latin9(kLatin9Locale);
-    if (!latin9.Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    REQUIRE_LOCALE(latin9, kLatin9Locale);
     locale_t utf8 = newlocale(LC_CTYPE_MASK, kUtf8Locale, static_cast<locale_t>(0));
     if (utf8 == static_cast<locale_t>(0))
         GTEST_SKIP() << "locale " << kUtf8Locale << " is not installed";

@@ -29,7 +29,7 @@ TEST(GsmString, ExtensionCharactersTakeTwoCodes) {
 
 TEST(GsmString, CharactersWithoutFormAreLeftOut) {
     LocaleGuard guard(kLatin9Locale);
-    if (!guard.Active()) GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    REQUIRE_LOCALE(guard, kLatin9Locale);
     GsmString s;
     s.Assign("x\xA2y\xA4@");  // x ¢ y € @
     EXPECT_EQ(Codes(s), std::string("xy\x1B\x65\0", 5));
