@@ -5,9 +5,9 @@
 
 #include "kite/frame/result.h"
 
-struct PwCardInfo;      // the 2648-byte card-info record
-struct OperatorRecord;  // one entry of a network scan
-struct SmsRecord;       // one short message
+struct PwCardInfo;        // the 2648-byte card-info record
+struct OperatorRecord;    // one entry of a network scan
+struct SmsRecord;         // one short message
 struct SmsJoinedMessage;  // one message of the joined listing
 
 // The coding KtSendSmsText chooses itself.

@@ -166,8 +166,7 @@ KtString ReadSmsMessageText(Device& device, int index) {
 
 int SendLongSmsText(Device& device, const SmsRecord& envelope, const char* text, int coding) {
     RequireValidText(text);
-    if (coding != kSmsCodingAuto &&
-        (coding < SmsCoding7bit || coding > SmsCodingUcs2)) {
+    if (coding != kSmsCodingAuto && (coding < SmsCoding7bit || coding > SmsCodingUcs2)) {
         KtThrow(KtErrorInvalidArgument);
     }
     const int chosen = ChooseSmsCoding(text, coding);

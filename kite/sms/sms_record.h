@@ -32,11 +32,11 @@ static_assert(sizeof(SmsRecord) == 240, "SmsRecord layout changed");
 // malloc'd block (records, then the indexes and texts they point to) that
 // KtFreeMemory releases whole.
 struct SmsJoinedMessage {
-    SmsRecord record;          // the first part present; its text cut to the field
-    std::int32_t partCount;    // parts the message has: 1 for a plain message
-    std::int32_t partsStored;  // parts present, the length of indexes
-    std::int32_t complete;     // 1 when every part is present
-    std::int32_t reference;    // the parts' reference number; 0 for a plain message
+    SmsRecord record;             // the first part present; its text cut to the field
+    std::int32_t partCount;       // parts the message has: 1 for a plain message
+    std::int32_t partsStored;     // parts present, the length of indexes
+    std::int32_t complete;        // 1 when every part is present
+    std::int32_t reference;       // the parts' reference number; 0 for a plain message
     const std::int32_t* indexes;  // storage indexes of the parts present, in part order
     const char* text;             // the whole host text of the parts present, terminated
 };

@@ -30,10 +30,10 @@ constexpr const char* kUtf8Locale = "en_US.UTF-8";
 
 // Skips the test when the locale is missing, except in CI (the environment
 // variable CI set), where a missing locale is a broken set-up and fails.
-#define REQUIRE_LOCALE(guard, name)                                              \
-    do {                                                                         \
-        if (!(guard).Active()) {                                                 \
+#define REQUIRE_LOCALE(guard, name)                                                           \
+    do {                                                                                      \
+        if (!(guard).Active()) {                                                              \
             if (std::getenv("CI") != nullptr) FAIL() << "locale " << (name) << " is missing"; \
-            GTEST_SKIP() << "locale " << (name) << " is not installed";          \
-        }                                                                        \
+            GTEST_SKIP() << "locale " << (name) << " is not installed";                       \
+        }                                                                                     \
     } while (0)

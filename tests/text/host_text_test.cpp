@@ -23,13 +23,13 @@ struct CutCase {
 
 TEST(HostText, FieldsAreCutAtCharacterBoundaries) {
     const CutCase cases[] = {
-        {kUtf8Locale, "Grüße", 4, "Gr"},          // ü would need bytes 3 and 4
+        {kUtf8Locale, "Grüße", 4, "Gr"},  // ü would need bytes 3 and 4
         {kUtf8Locale, "Grüße", 5, "Grü"},
-        {kUtf8Locale, "€€€", 6, "€"},              // 3 bytes each
+        {kUtf8Locale, "€€€", 6, "€"},  // 3 bytes each
         {kUtf8Locale, "€€€", 7, "€€"},
         {kUtf8Locale, "€€€", 10, "€€€"},
         {kUtf8Locale, "abc", 1, ""},
-        {kUtf8Locale, "ab\xC3", 3, "ab"},         // a broken sequence counts one byte
+        {kUtf8Locale, "ab\xC3", 3, "ab"},                // a broken sequence counts one byte
         {kLatin9Locale, "Gr\xFC\xDF\x65", 4, "Gr\xFC"},  // one byte a character
         {kLatin9Locale, "\xA4\xA4", 2, "\xA4"},
     };
