@@ -15,6 +15,12 @@ int KtIsInitialized();
 KtResult KtSetCallbacks(KtEventCallback onEvent, KtErrorCallback onError);
 int KtGetCardInfo(PwCardInfo* record);
 KtResult KtFreeMemory(void* block);
+// Switches the library's log on or off (as the program option -log does).
+// Without a callback the lines go to syslog and standard output; with one
+// they go only to it, called on whichever library thread logs (the caller's,
+// the Communicator's or the receiver's), so it must be thread-safe and must
+// not call the library. Never blocks.
+KtResult KtSetLog(int on, KtLogCallback callback);
 
 // ---- Raw command and set-up ---------------------------------------------------
 KtResult KtSendAtCommand(const char* command, int timeoutMs, char* answer, unsigned answerSize);

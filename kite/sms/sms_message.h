@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kite/frame/kt_string.h"
+#include "kite/kite_types.h"
 #include "kite/text/host_text.h"
 
 // A telephone number as semi-octets: two digits per byte, the first in the
@@ -16,19 +17,6 @@ struct SmsAddress {
     std::uint8_t digitCount = 0;
     std::uint8_t digits[kMaxDigits / 2] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-};
-
-enum SmsKind : int {
-    SmsKindRejected = 0,
-    SmsKindDeliver = 1,
-    SmsKindSubmit = 3,
-    SmsKindOther = 4,
-};
-
-enum SmsCoding : int {
-    SmsCoding7bit = 0,
-    SmsCoding8bit = 1,
-    SmsCodingUcs2 = 2,
 };
 
 // The concatenation element of a user-data header: part number of count
