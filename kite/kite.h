@@ -4,11 +4,24 @@
 // failure; see kite/frame/result.h for the numbers). Notifications reach the
 // application through two callbacks, always on the library's Communicator
 // thread, one at a time, in the order the library raised them.
+//
+// Unless a comment says otherwise a function runs on the caller's thread,
+// holds the library's interface lock (so calls from several threads take
+// turns) and blocks on one exchange with the card, at most the command's
+// time budget: 10 s when nothing else is said. Buffers and records the
+// caller passes stay the caller's; every list, record or text the library
+// hands out (scans, message lists, the records of notifications 14 and 15,
+// KtReadSmsMessageText) is malloc'd and released with KtFreeMemory.
+// Texts are in the character set of the process locale (UTF-8 or a
+// single-byte set) and are cut only at character boundaries.
 #pragma once
 
 #include "kite/kite_types.h"
 
 // ---- Lifecycle --------------------------------------------------------------
+// KtInitialize starts card detection and the Communicator thread (which calls
+// onEvent/onError); KtUninitialize stops them and waits for them (at most
+// about 10 s) - never call it from a callback.
 KtResult KtInitialize(const void* reserved, KtEventCallback onEvent, KtErrorCallback onError);
 KtResult KtUninitialize();
 int KtIsInitialized();
@@ -59,6 +72,8 @@ KtResult KtQueryOsrls(int* out);
 KtResult KtGetSimState(int* out);
 
 // ---- Network ------------------------------------------------------------------
+// KtScanNetworks blocks up to 180 s (90 s on the newest cards) and retries
+// while the port is busy; KtSelectNetwork up to 60 s.
 KtResult KtScanNetworks(OperatorRecord** list, unsigned* count);
 KtResult KtSelectNetwork(int mode, int operatorCode, int technology);
 // The same with the code's digits as a scan gives them (operatorDigits of

@@ -24,6 +24,9 @@ std::string Part(int part, const char* text) {
 class ExampleProgram : public KitectlTest {};
 
 TEST_F(ExampleProgram, BuildsFromTheInstalledTreeAndRunsAgainstTheCard) {
+#ifndef KITE_TEST_INSTALLABLE_LIBRARY
+    GTEST_SKIP() << "sanitizer and fuzzing builds make no installable library";
+#endif
     const std::string out = std::string(KITE_TEST_BUILD_DIR) + "/example-from-installed-tree";
     KitectlOptions build;
     build.program = std::string(KITE_TEST_SOURCE_DIR) + "/scripts/build_example.sh";
