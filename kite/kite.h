@@ -123,13 +123,25 @@ int KtIsVoiceSupported();
 KtResult KtGetCallerNumber(char* buffer, unsigned size);
 
 // ---- Short messages -------------------------------------------------------------
+// Every stored message, one record a part; *list is malloc'd (KtFreeMemory),
+// null and 0 when empty or on failure. Blocks up to 20 s for the answer.
 KtResult KtListSmsMessages(SmsRecord** list, int* count);
+// One stored message into the caller's record (text cut to 160 bytes at a
+// character boundary; KtReadSmsMessageText has it whole). Up to 10 s.
 KtResult KtReadSmsMessage(int index, SmsRecord* record);
+// Stores one part; record->index becomes its storage index. Up to 30 s
+// after the data. Text not valid in the locale: KtErrorInvalidArgument.
 KtResult KtWriteSmsMessage(SmsRecord* record);
+// Sends one part (see KtSendSmsText for longer texts). Up to 30 s after the
+// data. Text not valid in the locale: KtErrorInvalidArgument.
 KtResult KtSendSmsMessage(const SmsRecord* record);
+// Sends a stored message; up to 30 s.
 KtResult KtSendStoredSmsMessage(int index);
+// Deletes one stored message (one part); up to 5 s.
 KtResult KtDeleteSmsMessage(int index);
+// Places of the storage that receives messages; up to 5 s.
 KtResult KtGetSmsStorageState(int* total, int* used);
+// The service-centre number into the caller's buffer; up to 10 s.
 KtResult KtGetSmsServiceCenter(char* buffer, unsigned size);
 // Sends text of any length to envelope's number (its service centre, class,
 // validity and report request apply; its text and coding are not used).
