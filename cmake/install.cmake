@@ -34,3 +34,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/screenshots
         DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+
+# The library for outside programs: the public headers (kite.h and the
+# types and result codes it includes, nothing else), the static and the
+# shared library, and kite.pc for pkg-config. The component KiteDevelopment
+# installs them alone: cmake --install build --component KiteDevelopment
+install(FILES ${PROJECT_SOURCE_DIR}/kite/kite.h ${PROJECT_SOURCE_DIR}/kite/kite_types.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kite COMPONENT KiteDevelopment)
+install(FILES ${PROJECT_SOURCE_DIR}/kite/frame/result.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kite/frame COMPONENT KiteDevelopment)
+install(TARGETS kite ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT KiteDevelopment)
+if(TARGET kite_shared)
+  install(TARGETS kite_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT KiteDevelopment)
+endif()
+file(RELATIVE_PATH KITE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+configure_file(${PROJECT_SOURCE_DIR}/kite/kite.pc.in ${PROJECT_BINARY_DIR}/kite.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/kite.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT KiteDevelopment)

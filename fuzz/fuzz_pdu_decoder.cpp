@@ -19,6 +19,7 @@
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_record.h"
 #include "kite/sms/sms_timestamp.h"
+#include "kite/text/host_text.h"
 
 namespace {
 
@@ -66,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     card.cardState = 3;
     card.platform = (mode & 8) ? 3 : 2;
     const SmsMessage message = DecodePdu(text.c_str(), announced, card);
-    if (std::strlen(message.text) > SmsMessage::kMaxText) std::abort();
+    if (std::strlen(message.text) > SmsMessage::kMaxTextBytes) std::abort();
+    if (HostTextCharacters(message.text) > SmsMessage::kMaxText) std::abort();
+    // A concatenation element is either flagged or within its own rules.
+    const SmsConcatenation& parts = message.concatenation;
+    if (parts.count > 0 && !parts.malformed && (parts.part < 1 || parts.part > parts.count))
+        std::abort();
     if (std::strlen(message.serviceCentreTime) > SmsMessage::kTimeLength) std::abort();
     TimestampToTime(message.serviceCentreTime);
     TimestampToTime(message.dischargeTime);

@@ -3,11 +3,228 @@
 // hand them out are declared in kite/kite.h.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "kite/frame/result.h"
 
-struct PwCardInfo;      // the 2648-byte card-info record
-struct OperatorRecord;  // one entry of a network scan
-struct SmsRecord;       // one short message
+// ---- Card-info record (KtGetCardInfo) -----------------------------------------
+// Binary and fixed: 2648 bytes of little-endian 32-bit words and ten 260-byte
+// port slots.
+constexpr int kPwPortSlotCount = 10;
+constexpr int kPwPortSlotSize = 260;  // a zero-terminated path, at most 259 characters
+
+struct PwCardInfo {
+    std::int32_t size;             // 2648; a caller of PwGetCardInfo must set it
+    std::int32_t cardState;        // PwCardState
+    std::int32_t cardType;         // card-type code, 0x1220 for every detected card
+    std::int32_t cardKind;         // 0
+    std::int32_t platform;         // 2 for a detected card
+    std::int32_t radioCapability;  // 11 for a detected card
+    std::int32_t reserved1;
+    std::uint32_t capabilityFlags;                  // PwCapability bits
+    std::int32_t portPreconfigured;                 // 0: the library applies its serial settings
+    char ports[kPwPortSlotCount][kPwPortSlotSize];  // indexed by PwPortSlot
+    std::uint8_t reserved[12];
+};
+
+constexpr std::int32_t kPwCardInfoSize = 2648;
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the card-info record is little-endian by contract");
+static_assert(sizeof(PwCardInfo) == kPwCardInfoSize, "card-info record size");
+static_assert(alignof(PwCardInfo) == 4, "card-info record alignment");
+static_assert(offsetof(PwCardInfo, size) == 0);
+static_assert(offsetof(PwCardInfo, cardState) == 4);
+static_assert(offsetof(PwCardInfo, cardType) == 8);
+static_assert(offsetof(PwCardInfo, cardKind) == 12);
+static_assert(offsetof(PwCardInfo, platform) == 16);
+static_assert(offsetof(PwCardInfo, radioCapability) == 20);
+static_assert(offsetof(PwCardInfo, reserved1) == 24);
+static_assert(offsetof(PwCardInfo, capabilityFlags) == 28);
+static_assert(offsetof(PwCardInfo, portPreconfigured) == 32);
+static_assert(offsetof(PwCardInfo, ports) == 36);
+static_assert(offsetof(PwCardInfo, reserved) == 2636);
+
+enum PwCardState : std::int32_t {
+    PwCardStateNone = 0,
+    PwCardStatePresent = 3,
+    // Accepted as present by PwGetCardInfo; never written by card detection.
+    PwCardStatePresentAlternate = 4,
+};
+
+// Which slot of ports holds which role. Slots 3, 4, 5, 8 and 9 stay empty.
+enum PwPortSlot : int {
+    PwPortApplication = 0,  // the AT command port
+    PwPortModem = 1,
+    PwPortNetwork = 2,  // "vyn0" or a device path
+    PwPortDiagnostics = 6,
+    PwPortApplication2 = 7,
+};
+
+// capabilityFlags bits.
+enum PwCapability : std::uint32_t {
+    PwCapPortUsableWhileConnected = 0x001,
+    PwCapNetworkRole = 0x002,
+    PwCapFlag2 = 0x004,  // never set by card detection
+    PwCapDetected = 0x020,
+    PwCapSystemSelection = 0x040,
+    PwCapModemRole = 0x080,
+    PwCapAuthentication = 0x200,  // send authentication settings; ask the extra query
+    PwCapApplicationRole = 0x400,
+    PwCapApplication2Role = 0x800,
+};
+
+// What KtGetCardInfo returns besides a record: 0, or one of these.
+enum PwStatus : int {
+    PwSuccess = 0,
+    PwErrorNotStarted = 21,
+    PwErrorNoCard = 55,
+    PwErrorRecordSize = 122,
+};
+
+// ---- Network scan (KtScanNetworks) ----------------------------------------------
+// One network found by a scan. A scan hands out an array of these in one
+// malloc'd block that KtFreeMemory releases.
+struct OperatorRecord {
+    // MCC and MNC written together, as the card prints them.
+    std::int32_t operatorCode;
+    // 0 unknown, 1 available, 2 current, 3 forbidden (as the card gives it).
+    std::int32_t status;
+    // Cut to 16 and 8 characters, always terminated.
+    char longName[17];
+    char shortName[9];
+    // 1 GSM, 2 UMTS.
+    std::int32_t accessTechnology;
+    // The code's digits as the card wrote them, leading zeros kept ("00102"
+    // where operatorCode is 102); KtSelectNetworkByCode takes them.
+    char operatorDigits[8];
+};
+
+static_assert(sizeof(OperatorRecord) == 48, "OperatorRecord layout changed");
+
+// ---- Short messages ---------------------------------------------------------------
+enum SmsKind : int {
+    SmsKindRejected = 0,
+    SmsKindDeliver = 1,
+    SmsKindSubmit = 3,
+    SmsKindOther = 4,
+};
+
+enum SmsCoding : int {
+    SmsCoding7bit = 0,
+    SmsCoding8bit = 1,
+    SmsCodingUcs2 = 2,
+};
+
+// A short message as the application sees it: a fixed-size record
+// exchanged by the message functions and notification 14.
+struct SmsRecord {
+    std::int32_t stored;  // 1 read from the card's storage, 0 delivered directly
+    std::int32_t index;   // storage index in the library's counting
+    std::int32_t kind;    // SmsKind
+    // Storage status: 0 received unread, 1 received read, 2 stored unsent,
+    // 3 stored sent; 0 for a directly delivered message.
+    std::int32_t status;
+    std::int32_t messageClass;         // 0 none, 1..4 for classes 0..3
+    std::int32_t coding;               // SmsCoding
+    std::int32_t timestamp;            // service-centre time (kind 1), else 0
+    std::uint8_t validityPeriod;       // outgoing: relative validity period
+    char number[22];                   // at most 21 characters, terminated
+    char serviceCenter[22];            // at most 21 characters, terminated
+    char text[161];                    // host characters, terminated
+    std::int32_t statusReportRequest;  // outgoing: ask for a status report
+};
+
+// The application and the library share the record's layout.
+static_assert(sizeof(SmsRecord) == 240, "SmsRecord layout changed");
+
+// One message of the joined listing: a plain message, or the parts of a
+// concatenated message that are stored, in part order. The list is one
+// malloc'd block (records, then the indexes and texts they point to) that
+// KtFreeMemory releases whole.
+struct SmsJoinedMessage {
+    SmsRecord record;             // the first part present; its text cut to the field
+    std::int32_t partCount;       // parts the message has: 1 for a plain message
+    std::int32_t partsStored;     // parts present, the length of indexes
+    std::int32_t complete;        // 1 when every part is present
+    std::int32_t reference;       // the parts' reference number; 0 for a plain message
+    const std::int32_t* indexes;  // storage indexes of the parts present, in part order
+    const char* text;             // the whole host text of the parts present, terminated
+};
+
+static_assert(sizeof(SmsJoinedMessage) == 272, "SmsJoinedMessage layout changed");
+
+// The record of notification 15: a status report that the card delivered
+// without storing it. The library allocates it with malloc; the receiver of
+// the notification owns it and releases it with KtFreeMemory.
+struct StatusReportRecord {
+    static constexpr int kMaxRecipient = 21;
+
+    // The report's service-centre time stamp as a time value, -1 when the
+    // PDU carried none that could be read.
+    std::int32_t time;
+    // The recipient of the reported message, cut to 21 characters.
+    char recipient[kMaxRecipient + 1];
+    // The status octet of the report (3GPP TS 23.040 TP-ST).
+    std::uint8_t status;
+};
+
+// The coding KtSendSmsText chooses itself.
+constexpr int KtSmsCodingAuto = 3;
+
+// ---- States the interface reports ---------------------------------------------
+// KtGetDeviceState and the data of notification 0.
+enum KtDeviceState : int {
+    KtDeviceNotFound = 0,
+    KtDeviceFound = 1,
+    KtDeviceInitialized = 2,
+};
+
+// Network registration (the card's "+CREG:"/"+CGREG:" codes).
+enum KtRegistrationState : int {
+    KtNotRegistered = 0,
+    KtRegistered = 1,
+    KtRegistering = 2,
+    KtRegistrationDenied = 3,
+    KtRegistrationUnknown = 4,
+    KtRegisteredRoaming = 5,
+};
+
+// KtGetConnectionState and notification 1.
+enum KtConnectionState : int {
+    KtDisconnected = 0,
+    KtConnecting = 1,
+    KtConnected = 2,
+    KtDisconnecting = 3,
+};
+
+// KtGetVoiceState and notification 8.
+enum KtVoiceState : int {
+    KtVoiceNotReady = 0,
+    KtVoiceDisconnected = 1,
+    KtVoiceDialing = 2,
+    KtVoiceRinging = 3,
+    KtVoiceConnected = 4,
+};
+
+// KtGetPinState: what the SIM waits for.
+enum KtPinState : int {
+    KtPinUnknown = 0,
+    KtPinReady = 1,
+    KtSimPin = 2,
+    KtSimPuk = 3,
+    KtSimPin2 = 4,
+    KtSimPuk2 = 5,
+    KtPhNetPin = 6,
+    KtPhNetPuk = 7,
+    KtPhNetSubPin = 8,
+    KtPhNetSubPuk = 9,
+    KtPhSpPin = 10,
+    KtPhSpPuk = 11,
+    KtPhCorpPin = 12,
+    KtPhCorpPuk = 13,
+};
 
 // ---- Notifications ----------------------------------------------------------
 enum KtEvent : int {
@@ -27,3 +244,6 @@ enum KtEvent : int {
 
 using KtEventCallback = void (*)(int event, int* data);
 using KtErrorCallback = void (*)(int kind, int code, int extra);
+// One finished log line (time stamp included, no newline) with its syslog
+// priority: 6 info, 4 warning, 3 error, 5 notice.
+using KtLogCallback = void (*)(int priority, const char* line);

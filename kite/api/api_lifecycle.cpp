@@ -62,6 +62,12 @@ int KtGetCardInfo(PwCardInfo* record) {
     return PwGetCardInfo(record);
 }
 
+KtResult KtSetLog(int on, KtLogCallback callback) {
+    KtSetLogSink(callback);
+    KtSetLogging(on != 0);
+    return KtSuccess;
+}
+
 KtResult KtFreeMemory(void* block) {
     std::free(block);
     return KtSuccess;

@@ -10,13 +10,6 @@
 
 #include "kite/communicator/card_info.h"
 
-enum PwStatus : int {
-    PwSuccess = 0,
-    PwErrorNotStarted = 21,
-    PwErrorNoCard = 55,
-    PwErrorRecordSize = 122,
-};
-
 enum PwEventReason : int {
     PwEventReasonInitialization = 0,  // never sent by card detection
     PwEventReasonListenerRegistered = 1,

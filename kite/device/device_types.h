@@ -3,6 +3,8 @@
 // the card's own codes from "+CREG:" and "+CGREG:".
 #pragma once
 
+#include "kite/kite_types.h"
+
 namespace GSM {
 
 enum DeviceState : int {
@@ -71,5 +73,13 @@ const char* VoiceStateName(int state);
 const char* AccessTechnologyName(int technology);
 const char* SimStateName(int state);    // "initialized" / "uninitialized"
 const char* NetworkFlagName(int flag);  // "registered" / "not registered"
+
+// The public names stand for the same numbers.
+static_assert(int{Initialized} == int{KtDeviceInitialized} &&
+                  int{RegisteredRoaming} == int{KtRegisteredRoaming} &&
+                  int{Disconnecting} == int{KtDisconnecting} &&
+                  int{VoiceConnected} == int{KtVoiceConnected} &&
+                  int{PhCorpPuk} == int{KtPhCorpPuk},
+              "public state numbers");
 
 }  // namespace GSM

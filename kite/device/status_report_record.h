@@ -5,17 +5,7 @@
 
 #include <cstdint>
 
-struct StatusReportRecord {
-    static constexpr int kMaxRecipient = 21;
-
-    // The report's service-centre time stamp as a time value, -1 when the
-    // PDU carried none that could be read.
-    std::int32_t time;
-    // The recipient of the reported message, cut to 21 characters.
-    char recipient[kMaxRecipient + 1];
-    // The status octet of the report (3GPP TS 23.040 TP-ST).
-    std::uint8_t status;
-};
+#include "kite/kite_types.h"
 
 // A record allocated with malloc and filled in; null when memory is short.
 StatusReportRecord* NewStatusReportRecord(std::int32_t time, const char* recipient,

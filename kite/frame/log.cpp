@@ -16,6 +16,7 @@ constexpr int kBufferSize = 2050;
 
 std::atomic<bool> gLogging{false};
 std::atomic<KtLogObserver> gObserver{nullptr};
+std::atomic<KtLogObserver> gLineSink{nullptr};
 
 std::unique_ptr<char[]> NewMessageBuffer() {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
@@ -31,10 +32,18 @@ void Emit(short level, const char* message) {
     char stamp[32];
     KtFormatLogStamp(now.tv_sec, now.tv_usec, stamp, sizeof stamp);
     const int priority = KtLogPriority(level);
-    syslog(priority, "%s%s", stamp, message);
-    // One call per line so lines of different threads never interleave.
-    std::printf("%s%s\n", stamp, message);
-    std::fflush(stdout);
+    KtLogObserver sink = gLineSink.load();
+    if (sink != nullptr) {
+        // The program routes the lines itself.
+        std::string line(stamp);
+        line.append(message);
+        sink(priority, line.c_str());
+    } else {
+        syslog(priority, "%s%s", stamp, message);
+        // One call per line so lines of different threads never interleave.
+        std::printf("%s%s\n", stamp, message);
+        std::fflush(stdout);
+    }
     if (KtLogObserver observer = gObserver.load()) {
         std::string line(stamp);
         line.append(message);
@@ -101,6 +110,10 @@ int KtLogPriority(short level) {
 void KtFormatLogStamp(long seconds, long microseconds, char* out, unsigned size) {
     std::snprintf(out, size, "%d.%04d: ", static_cast<int>(seconds % 10000),
                   static_cast<int>(microseconds / 1000));
+}
+
+void KtSetLogSink(KtLogObserver sink) {
+    gLineSink.store(sink);
 }
 
 void KtSetLogObserver(KtLogObserver observer) {

@@ -32,3 +32,7 @@ void KtFormatLogStamp(long seconds, long microseconds, char* out, unsigned size)
 // newline). Null removes it. The hook must not log.
 using KtLogObserver = void (*)(int priority, const char* line);
 void KtSetLogObserver(KtLogObserver observer);
+
+// Where the lines go instead of syslog and standard output; null puts them
+// back there. Set by the application through KtSetLog.
+void KtSetLogSink(KtLogObserver sink);

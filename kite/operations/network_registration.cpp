@@ -130,22 +130,51 @@ KtResult KtScanNetworks(OperatorRecord** list, unsigned* count) {
     });
 }
 
+namespace {
+
+// AT+COPS=<mode>[,2,"<digits>"][,<AcT>]
+void SelectNetwork(int mode, const char* digits, int technology) {
+    Device& device = TheDevice();
+    device.RequireGuard(GuardFull);
+    if (mode == 3) KtThrow(KtErrorNotAvailable);
+    device.SetTimeoutSeconds(60);
+    device.AppendText("AT+COPS=");
+    device.AppendInt(mode);
+    if (mode != 0) {
+        device.AppendText(",2,\"");
+        device.AppendText(digits);
+        device.AppendChar('"');
+    }
+    if (technology != 0) device.AppendText(technology == 1 ? ",0" : ",2");
+    device.Send(SendModeNormal);
+    device.End();
+}
+
+}  // namespace
+
+// A number loses the leading zeros of test networks ("00102" is 102): the
+// code is written with at least the five digits of a three-digit MCC and a
+// two-digit MNC. KtSelectNetworkByCode takes the digits themselves.
 KtResult KtSelectNetwork(int mode, int operatorCode, int technology) {
     return KtBusyRetryCall([&] {
-        Device& device = TheDevice();
-        device.RequireGuard(GuardFull);
-        if (mode == 3) KtThrow(KtErrorNotAvailable);
-        device.SetTimeoutSeconds(60);
-        device.AppendText("AT+COPS=");
-        device.AppendInt(mode);
+        KtString digits;
+        digits.Format("%05d", operatorCode);
+        SelectNetwork(mode, digits.CStr(), technology);
+        return KtSuccess;
+    });
+}
+
+KtResult KtSelectNetworkByCode(int mode, const char* operatorDigits, int technology) {
+    return KtBusyRetryCall([&] {
         if (mode != 0) {
-            device.AppendText(",2,\"");
-            device.AppendInt(operatorCode);
-            device.AppendChar('"');
+            if (operatorDigits == nullptr) KtThrow(KtErrorInvalidArgument);
+            try {
+                GSM::RequireOperatorDigits(KtString(operatorDigits));
+            } catch (KtResult) {
+                KtThrow(KtErrorInvalidArgument);
+            }
         }
-        if (technology != 0) device.AppendText(technology == 1 ? ",0" : ",2");
-        device.Send(SendModeNormal);
-        device.End();
+        SelectNetwork(mode, operatorDigits != nullptr ? operatorDigits : "", technology);
         return KtSuccess;
     });
 }

@@ -15,4 +15,12 @@ int DecimalFromText(const char* text) {
     return static_cast<int>(number);
 }
 
+void RequireOperatorDigits(const KtString& digits) {
+    const int length = digits.Length();
+    if (length == 0 || length > 7) KtThrow(KtErrorUnexpectedAnswer);
+    for (const char* p = digits.CStr(); *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') KtThrow(KtErrorUnexpectedAnswer);
+    }
+}
+
 }  // namespace GSM

@@ -9,6 +9,7 @@
 
 #include "kite/frame/kt_string.h"
 #include "kite/operations/operator_list.h"
+#include "kite/transport/line.h"
 
 namespace GSM {
 
@@ -17,12 +18,16 @@ namespace GSM {
 // the card gives: KtErrorUnexpectedAnswer.
 int DecimalFromText(const char* text);
 
+// The digits of a network code as the card writes it (MCC and MNC, at most
+// 7 digits, leading zeros kept); anything else is KtErrorUnexpectedAnswer.
+void RequireOperatorDigits(const KtString& digits);
+
 namespace detail {
 
 // <stat>,"<long>","<short>","<code>": the fields every scan entry starts with.
 template <typename Reader>
 void ReadScanEntryStart(Reader& reader, int& status, KtString& longName, KtString& shortName,
-                        int& code) {
+                        int& code, KtString& digits) {
     reader.ReadInt(status);
     reader.ExpectChar(',');
     reader.ReadQuoted(longName);
@@ -30,7 +35,23 @@ void ReadScanEntryStart(Reader& reader, int& status, KtString& longName, KtStrin
     reader.ReadQuoted(shortName);
     reader.ExpectChar(',');
     reader.ExpectChar('"');
-    reader.ReadInt(code);
+    // Test networks begin with zeros ("00101"); they are kept as digits,
+    // since the number alone would lose them.
+    digits.Clear();
+    while (reader.OptionalChar('0')) digits.Append('0');
+    code = -1;
+    if (digits.IsEmpty()) {
+        reader.ReadInt(code);
+    } else {
+        reader.ReadInt(IntTarget::Optional(code, -1));
+    }
+    if (code >= 0) {
+        KtString number;
+        number.Format("%d", code);
+        digits.Append(number.CStr());
+    } else {
+        code = 0;
+    }
     reader.ExpectChar('"');
 }
 
@@ -90,10 +111,11 @@ void ReadScanOperatorLine(Reader& reader, OperatorList& list) {
     int code = 0;
     KtString longName;
     KtString shortName;
+    KtString digits;
     reader.Expect("+COPS: (");
-    detail::ReadScanEntryStart(reader, status, longName, shortName, code);
+    detail::ReadScanEntryStart(reader, status, longName, shortName, code, digits);
     reader.ExpectChar(')');
-    list.Add(code, status, longName, shortName, 1);
+    list.Add(code, status, longName, shortName, 1, digits.CStr());
 }
 
 // The standard scan answer, all operators on one line after "+COPS: ":
@@ -111,7 +133,8 @@ void ReadScanListLine(Reader& reader, bool withAct, OperatorList& list) {
         int technology = 1;
         KtString longName;
         KtString shortName;
-        detail::ReadScanEntryStart(reader, status, longName, shortName, code);
+        KtString digits;
+        detail::ReadScanEntryStart(reader, status, longName, shortName, code, digits);
         if (withAct) {
             int act = 0;
             reader.ExpectChar(',');
@@ -119,7 +142,7 @@ void ReadScanListLine(Reader& reader, bool withAct, OperatorList& list) {
             technology = act == 2 ? 2 : 1;
         }
         reader.ExpectChar(')');
-        list.Add(code, status, longName, shortName, technology);
+        list.Add(code, status, longName, shortName, technology, digits.CStr());
         if (!reader.OptionalChar(',')) break;
     }
 }

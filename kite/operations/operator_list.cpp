@@ -6,14 +6,16 @@
 #include "kite/frame/kt_string.h"
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
+#include "kite/text/host_text.h"
 
 namespace GSM {
 
 namespace {
 
+// Whole characters only, always terminated, the rest of the field zero.
 void CopyCut(char* field, std::size_t fieldSize, const KtString& text) {
     std::memset(field, 0, fieldSize);
-    std::strncpy(field, text.CStr(), fieldSize - 1);
+    CopyHostText(field, fieldSize, text.CStr());
 }
 
 }  // namespace
@@ -25,7 +27,7 @@ OperatorList::~OperatorList() {
 }
 
 void OperatorList::Add(int operatorCode, int status, const KtString& longName,
-                       const KtString& shortName, int technology) {
+                       const KtString& shortName, int technology, const char* operatorDigits) {
     void* grown = grow_(records_, (count_ + 1) * sizeof(OperatorRecord));
     if (grown == nullptr) {
         KtLog(KtLogError, "Kt: HandleScannedNetwork(): Out of memory");
@@ -38,6 +40,7 @@ void OperatorList::Add(int operatorCode, int status, const KtString& longName,
     CopyCut(record.longName, sizeof record.longName, longName);
     CopyCut(record.shortName, sizeof record.shortName, shortName);
     record.accessTechnology = technology;
+    CopyCut(record.operatorDigits, sizeof record.operatorDigits, KtString(operatorDigits));
 }
 
 OperatorRecord* OperatorList::Release(unsigned* count) {

@@ -24,7 +24,7 @@ class OperatorList {
     // that cannot grow is logged and raises KtErrorOutOfMemory, keeping the
     // records collected so far (the destructor releases them).
     void Add(int operatorCode, int status, const KtString& longName, const KtString& shortName,
-             int technology);
+             int technology, const char* operatorDigits = "");
 
     unsigned Count() const { return count_; }
     const OperatorRecord& operator[](unsigned index) const { return records_[index]; }

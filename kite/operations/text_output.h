@@ -1,18 +1,18 @@
 // Text handed to the caller's buffer: at most size - 1 characters, always
-// terminated (size is at least 1).
+// terminated (size is at least 1), cut at a character boundary.
 #pragma once
 
 #include <cstring>
 
 #include "kite/frame/kt_string.h"
+#include "kite/text/host_text.h"
 
 namespace GSM {
 
+// A character is never cut in two: a buffer too small for the next one ends
+// before it.
 inline void CopyToBuffer(const KtString& text, char* buffer, unsigned size) {
-    const std::size_t length = std::strlen(text.CStr());
-    const std::size_t count = length < size - 1 ? length : size - 1;
-    std::memcpy(buffer, text.CStr(), count);
-    buffer[count] = '\0';
+    CopyHostText(buffer, size, text.CStr());
 }
 
 }  // namespace GSM

@@ -9,6 +9,7 @@
 #include "kite/sms/sms_timestamp.h"
 #include "kite/text/gsm_charset.h"
 #include "kite/text/gsm_string.h"
+#include "kite/text/host_text.h"
 
 namespace {
 
@@ -90,7 +91,10 @@ void StoreGsmText(const char* codes, int count, SmsMessage& message) {
     if (count <= 0) return;
     GsmString gsm;
     gsm.Append(codes, count);
-    gsm.ToHostText(message.text, sizeof message.text);
+    KtString text;
+    gsm.ToHostText(text);
+    const std::size_t length = HostTextPrefix(text.CStr(), SmsMessage::kMaxText);
+    CopyHostText(message.text, length + 1, text.CStr());
 }
 
 // ---- Address field ------------------------------------------------------------
@@ -141,10 +145,39 @@ KtString ReadAddressField(HexReader& reader, int serviceCentre) {
 
 // ---- User-data header -----------------------------------------------------------
 
+// 00 03 <reference> <count> <part>   or   08 04 <reference:2> <count> <part>
+// An element that breaks a rule is kept but marked, so the message lists
+// on its own instead of being joined with others.
+void ReadConcatenation(HexReader& reader, int id, int length, SmsMessage& message) {
+    SmsConcatenation& concatenation = message.concatenation;
+    concatenation = SmsConcatenation{};
+    concatenation.sixteenBitReference = id == 0x08;
+    const int expected = id == 0x08 ? 4 : 3;
+    if (length != expected) {
+        KtLog(KtLogWarning, "Kt: Concatenation element of %d octets, expected %d", length,
+              expected);
+        concatenation.malformed = 1;
+        return;
+    }
+    concatenation.reference = reader.Octet("the concatenation reference");
+    if (id == 0x08) {
+        concatenation.reference =
+            concatenation.reference << 8 | reader.Octet("the concatenation reference");
+    }
+    concatenation.count = reader.Octet("the concatenation part count");
+    concatenation.part = reader.Octet("the concatenation part number");
+    if (concatenation.count == 0 || concatenation.part == 0 ||
+        concatenation.part > concatenation.count) {
+        KtLog(KtLogWarning, "Kt: Concatenation part %d of %d is out of range", concatenation.part,
+              concatenation.count);
+        concatenation.malformed = 1;
+    }
+}
+
 // <UDHL> then elements <IEI> <length> <data> until their lengths reach UDHL.
-// Nothing of the header is kept; unknown elements are only logged. Returns
-// UDHL.
-int WalkHeader(HexReader& reader) {
+// The concatenation element is kept; unknown elements are only logged.
+// Returns UDHL.
+int WalkHeader(HexReader& reader, SmsMessage& message) {
     const int headerLength = reader.Octet("the user-data header length");
     int walked = 0;
     while (walked < headerLength) {
@@ -155,6 +188,7 @@ int WalkHeader(HexReader& reader) {
         switch (id) {
             case 0x00:  // concatenation, 8-bit reference
             case 0x08:  // concatenation, 16-bit reference
+                ReadConcatenation(reader, id, length, message);
                 break;
             case 0x22:  // reply address
                 ReadAddressField(reader, 0);
@@ -188,17 +222,28 @@ void Read8bitText(HexReader& reader, int octets, SmsMessage& message) {
     message.text[n] = '\0';
 }
 
-// Octet pairs, high octet first; characters without a host form and an
-// odd last octet are left out.
+// Octet pairs, high octet first (UTF-16, so a surrogate pair is one
+// character); characters without a host form are left out. An odd last
+// octet is ignored and marks the message.
 void ReadUcs2Text(HexReader& reader, int octets, SmsMessage& message) {
-    int n = 0;
+    if (octets % 2 != 0) message.malformed = 1;
+    KtString text;
+    int characters = 0;
     for (int i = 0; i + 1 < octets; i += 2) {
         const int high = reader.Octet("the user data");
-        const int unicode = high << 8 | reader.Octet("the user data");
-        const int host = UnicodeToHost(unicode);
-        if (host > 0 && n < SmsMessage::kMaxText) message.text[n++] = static_cast<char>(host);
+        int unicode = high << 8 | reader.Octet("the user data");
+        if (unicode >= 0xD800 && unicode < 0xDC00 && i + 3 < octets) {
+            const int high2 = reader.Octet("the user data");
+            const int low = high2 << 8 | reader.Octet("the user data");
+            i += 2;
+            unicode = low >= 0xDC00 && low < 0xE000
+                          ? 0x10000 + ((unicode - 0xD800) << 10) + (low - 0xDC00)
+                          : -1;
+        }
+        if (unicode <= 0 || characters >= SmsMessage::kMaxText) continue;
+        if (AppendUnicode(text, unicode)) ++characters;
     }
-    message.text[n] = '\0';
+    CopyHostText(message.text, sizeof message.text, text.CStr());
 }
 
 // <UDL> [<UDHL> <header>] <text>. UDL counts septets for 7-bit data (the
@@ -210,7 +255,14 @@ void ReadUserData(HexReader& reader, SmsMessage& message) {
     const int start = reader.Position();
     int headerOctets = 0;  // UDHL and the header it announces
     if (message.headerPresent) {
-        headerOctets = WalkHeader(reader) + 1;
+        headerOctets = WalkHeader(reader, message) + 1;
+        const int headerUnits = message.coding == SmsCodingUcs2 || message.coding == SmsCoding8bit
+                                    ? headerOctets
+                                    : (8 * headerOctets + 6) / 7;
+        if (headerUnits > udl) {
+            KtLog(KtLogWarning, "Kt: The user-data header is longer than the user data");
+            message.malformed = 1;
+        }
         reader.Seek(start, "the user-data header");
         reader.Skip(headerOctets, "the user-data header");
     }

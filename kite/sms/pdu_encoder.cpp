@@ -8,11 +8,13 @@
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_packers.h"
 #include "kite/text/gsm_string.h"
+#include "kite/text/host_text.h"
 
 namespace {
 
 constexpr int kFirstOctetSubmit = 0x11;  // SMS-SUBMIT, relative validity period
 constexpr int kStatusReportRequest = 0x20;
+constexpr int kUserDataHeader = 0x40;
 constexpr int kMaxSeptets = 160;
 constexpr int kMax8bit = 140;
 constexpr int kMaxUcs2 = 70;
@@ -33,30 +35,62 @@ int DataCodingScheme(const SmsMessage& message) {
     return dcs;
 }
 
+// 05 00 03 <reference> <count> <part>: the header of one part of a long
+// message, six octets with its length octet.
+constexpr int kConcatenationHeaderOctets = 6;
+
+void WriteConcatenationHeader(HexWriter& writer, const SmsConcatenation& concatenation) {
+    writer.Octet(kConcatenationHeaderOctets - 1);
+    writer.Octet(0x00);
+    writer.Octet(3);
+    writer.Octet(concatenation.reference & 0xFF);
+    writer.Octet(concatenation.count);
+    writer.Octet(concatenation.part);
+}
+
 void WriteUserData(HexWriter& writer, const SmsMessage& message) {
     // At most the 160 characters a message holds, terminated here even when
     // the caller filled the whole array, so no packer reads past it.
-    char text[SmsMessage::kMaxText + 1];
-    const int length = static_cast<int>(strnlen(message.text, SmsMessage::kMaxText));
-    std::memcpy(text, message.text, length);
+    char whole[SmsMessage::kMaxTextBytes + 1];
+    const int wholeLength = static_cast<int>(strnlen(message.text, SmsMessage::kMaxTextBytes));
+    std::memcpy(whole, message.text, wholeLength);
+    whole[wholeLength] = '\0';
+    char text[SmsMessage::kMaxTextBytes + 1];
+    const int length = static_cast<int>(HostTextPrefix(whole, SmsMessage::kMaxText));
+    std::memcpy(text, whole, length);
     text[length] = '\0';
+    const bool concatenated = message.concatenation.count > 1;
+    const int header = concatenated ? kConcatenationHeaderOctets : 0;
     if (message.coding == SmsCoding8bit) {
-        const int count = Min(kMax8bit, length);
-        writer.Octet(count);
+        const int count = Min(kMax8bit - header, length);
+        writer.Octet(header + count);
+        if (concatenated) WriteConcatenationHeader(writer, message.concatenation);
         SMS::Packer8bit(&writer).Pack(text, count);
     } else if (message.coding == SmsCodingUcs2) {
-        const int count = Min(kMaxUcs2, length);
-        writer.Octet(2 * count);
-        SMS::Packer16bit(&writer).Pack(text, count);
+        unsigned short units[SmsMessage::kMaxText * 2];
+        const int total = HostTextToUtf16(text, units, SmsMessage::kMaxText * 2);
+        int count = Min(kMaxUcs2 - header / 2, total);
+        // Never the first half of a surrogate pair alone.
+        if (count > 0 && count < total && units[count - 1] >= 0xD800 && units[count - 1] < 0xDC00)
+            --count;
+        writer.Octet(header + 2 * count);
+        if (concatenated) WriteConcatenationHeader(writer, message.concatenation);
+        for (int i = 0; i < count; ++i) {
+            writer.Octet(units[i] >> 8);
+            writer.Octet(units[i] & 0xFF);
+        }
     } else {
         // Any other coding value is sent as GSM 7-bit text.
         GsmString gsm;
         gsm.Assign(text);
+        // The header fills whole septets: 6 octets take 7 septets.
+        const int headerSeptets = (8 * header + 6) / 7;
         // A cut between ESC and its code keeps the ESC, which receivers
         // show as a blank.
-        const int count = Min(kMaxSeptets, gsm.Length());
-        writer.Octet(count);
-        SMS::Packer7bit packer(&writer, 0);
+        const int count = Min(kMaxSeptets - headerSeptets, gsm.Length());
+        writer.Octet(headerSeptets + count);
+        if (concatenated) WriteConcatenationHeader(writer, message.concatenation);
+        SMS::Packer7bit packer(&writer, header);
         packer.Pack(gsm.Data(), count);
     }
 }
@@ -64,12 +98,13 @@ void WriteUserData(HexWriter& writer, const SmsMessage& message) {
 }  // namespace
 
 SmsTextSize MeasureSmsText(const SmsMessage& message) {
-    const int length = static_cast<int>(strnlen(message.text, SmsMessage::kMaxText));
+    const int length = static_cast<int>(strnlen(message.text, SmsMessage::kMaxTextBytes));
     if (message.coding == SmsCoding8bit) return {length, kMax8bit, "8-bit octets"};
-    if (message.coding == SmsCodingUcs2) return {length, kMaxUcs2, "UCS2 characters"};
-    char text[SmsMessage::kMaxText + 1];
+    char text[SmsMessage::kMaxTextBytes + 1];
     std::memcpy(text, message.text, length);
     text[length] = '\0';
+    if (message.coding == SmsCodingUcs2)
+        return {HostTextToUtf16(text, nullptr, 0), kMaxUcs2, "UCS2 characters"};
     GsmString gsm;
     gsm.Assign(text);
     return {gsm.Length(), kMaxSeptets, "GSM 7-bit characters"};
@@ -81,7 +116,8 @@ KtString EncodeSubmit(const SmsMessage& message, int* tpduLength) {
         HexWriter writer;
         WriteAddressField(writer, message.serviceCenter, 1);
         const int serviceCentreDigits = writer.Length();
-        writer.Octet(kFirstOctetSubmit | (message.statusReportRequest ? kStatusReportRequest : 0));
+        writer.Octet(kFirstOctetSubmit | (message.statusReportRequest ? kStatusReportRequest : 0) |
+                     (message.concatenation.count > 1 ? kUserDataHeader : 0));
         writer.Octet(0x00);  // message reference: the card assigns it
         WriteAddressField(writer, ParseAddressText(message.number.CStr()), 0);
         writer.Octet(0x00);  // protocol identifier: plain short message

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "kite/frame/kt_string.h"
+#include "kite/kite_types.h"
+#include "kite/text/host_text.h"
 
 // A telephone number as semi-octets: two digits per byte, the first in the
 // low nibble; unused nibbles are 0xF.
@@ -17,21 +19,22 @@ struct SmsAddress {
                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 };
 
-enum SmsKind : int {
-    SmsKindRejected = 0,
-    SmsKindDeliver = 1,
-    SmsKindSubmit = 3,
-    SmsKindOther = 4,
-};
-
-enum SmsCoding : int {
-    SmsCoding7bit = 0,
-    SmsCoding8bit = 1,
-    SmsCodingUcs2 = 2,
+// The concatenation element of a user-data header: part number of count
+// parts of one long message, all sharing the reference. count 0: none.
+struct SmsConcatenation {
+    int reference = 0;
+    int count = 0;
+    int part = 0;
+    int sixteenBitReference = 0;  // element 0x08 rather than 0x00
+    // Decoded: the element broke a rule (part 0 or above the count, count
+    // 0, a wrong element length) and is not to be used for joining.
+    int malformed = 0;
 };
 
 struct SmsMessage {
-    static constexpr int kMaxText = 160;
+    static constexpr int kMaxText = 160;  // characters
+    // A character takes several bytes in a multibyte locale.
+    static constexpr int kMaxTextBytes = kMaxText * kMaxHostCharBytes;
     static constexpr int kTimeLength = 20;  // YY/MM/DD,hh:mm:ss+zz
 
     SmsAddress serviceCenter;
@@ -48,5 +51,10 @@ struct SmsMessage {
     char dischargeTime[kTimeLength + 1] = {};
     std::uint8_t status = 0;          // status octet of a status report
     std::uint8_t validityPeriod = 0;  // outgoing: relative validity period
-    char text[kMaxText + 1] = {};     // host characters
+    // Host text, at most kMaxText whole characters, terminated.
+    char text[kMaxTextBytes + 1] = {};
+    SmsConcatenation concatenation;
+    // Decoded: the user data broke a rule (a header longer than the user
+    // data, an odd UCS2 length); the text holds what was sound.
+    int malformed = 0;
 };

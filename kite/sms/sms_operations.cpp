@@ -1,14 +1,18 @@
 #include "kite/sms/sms_operations.h"
 
+#include <atomic>
 #include <cstring>
+#include <ctime>
 
 #include "kite/device/device.h"
 #include "kite/device/sms_storage_index.h"
 #include "kite/frame/clock.h"
 #include "kite/frame/log.h"
+#include "kite/sms/pdu_decoder.h"
 #include "kite/sms/pdu_encoder.h"
 #include "kite/sms/pdu_hex.h"
 #include "kite/sms/sms_address.h"
+#include "kite/text/host_text.h"
 
 namespace GSM {
 
@@ -110,6 +114,26 @@ void ReadStorageGroup(Device& device, int* used, int* total) {
 
 }  // namespace
 
+namespace {
+
+// A number only holds so many digits: one that would be cut is refused.
+void RequireWholeNumber(const SmsRecord& record, bool sending) {
+    char recipient[sizeof record.number + 1] = {};
+    std::memcpy(recipient, record.number, strnlen(record.number, sizeof record.number));
+    if (const char* problem = SmsNumberProblem(recipient, sending)) {
+        KtLog(KtLogError, "Kt: KtWriteOrSendSmsMessage(): %s", problem);
+        KtThrow(KtErrorInvalidArgument);
+    }
+}
+
+}  // namespace
+
+void RequireValidText(const char* text) {
+    if (IsValidHostText(text)) return;
+    KtLog(KtLogError, "Kt: The message text is not valid in the current locale");
+    KtThrow(KtErrorInvalidArgument);
+}
+
 // +CMGR: <stat>,[<alpha>],<length> CR LF <pdu>
 void ReadSmsMessage(Device& device, int index, SmsRecord& record) {
     device.SetTimeoutSeconds(kReadSeconds);
@@ -123,6 +147,66 @@ void ReadSmsMessage(Device& device, int index, SmsRecord& record) {
 }
 
 // +CMGL: <index>,<stat>,[<alpha>],<length> CR LF <pdu>   (once per message)
+void ListStoredMessages(Device& device, std::vector<StoredMessage>& stored) {
+    device.SetTimeoutSeconds(kListAnswerSeconds);
+    device.AppendText("AT+CMGL=4");
+    device.Send(SendModeNormal);
+    while (!device.HasFinal()) {
+        device.Expect("+CMGL:");
+        int cardIndex = 0;
+        device.ReadInt(cardIndex);
+        device.ExpectChar(',');
+        const StoredPdu pdu = ReadStoredPdu(device);
+        const SmsMessage message = DecodePdu(pdu.pdu.CStr(), pdu.length, device.Card());
+        StoredMessage entry;
+        FillRecordFromMessage(1, LibraryStorageIndex(device.Card(), cardIndex), pdu.status, message,
+                              &entry.record);
+        entry.text = KtString(message.text);
+        entry.concatenation = message.concatenation;
+        stored.push_back(entry);
+    }
+    device.End();
+}
+
+KtString ReadSmsMessageText(Device& device, int index) {
+    device.SetTimeoutSeconds(kReadSeconds);
+    device.AppendText("AT+CMGR=");
+    AppendCardIndex(device, index);
+    device.Send(SendModeNormal);
+    device.Expect("+CMGR:");
+    const StoredPdu stored = ReadStoredPdu(device);
+    device.End();
+    return KtString(DecodePdu(stored.pdu.CStr(), stored.length, device.Card()).text);
+}
+
+int SendLongSmsText(Device& device, const SmsRecord& envelope, const char* text, int coding) {
+    RequireValidText(text);
+    RequireWholeNumber(envelope, true);
+    if (coding != kSmsCodingAuto && (coding < SmsCoding7bit || coding > SmsCodingUcs2)) {
+        KtThrow(KtErrorInvalidArgument);
+    }
+    const int chosen = ChooseSmsCoding(text, coding);
+    const std::vector<KtString> parts = SplitLongText(text, chosen);
+    SmsRecord header = envelope;
+    header.text[0] = '\0';
+    SmsMessage message = MessageFromRecord(header);
+    message.coding = chosen;
+    // One reference per message, so receivers keep two long messages apart.
+    static std::atomic<int> nextReference{static_cast<int>(std::time(nullptr))};
+    const int reference = (nextReference++ & 0xFF);
+    const int count = static_cast<int>(parts.size());
+    for (int i = 0; i < count; ++i) {
+        if (count > 1) {
+            message.concatenation.reference = reference;
+            message.concatenation.count = count;
+            message.concatenation.part = i + 1;
+        }
+        CopyHostText(message.text, sizeof message.text, parts[i].CStr());
+        SubmitMessage(device, message, SmsSubmitSend);
+    }
+    return count;
+}
+
 void ListSmsMessages(Device& device, SmsRecordList& list) {
     // Set before the command goes out: it is the only wait the command has,
     // and a budget set after a send would outlive a failed command.
@@ -145,8 +229,9 @@ void ListSmsMessages(Device& device, SmsRecordList& list) {
 // +CMGW: <index>   or   +CMGS: <reference>
 int WriteOrSendSmsMessage(Device& device, const SmsRecord& record, SmsSubmitCommand command) {
     // What cannot go whole is refused, never cut: one message holds only so
-    // much text, and a number only so many digits.
+    // much text.
     const SmsMessage message = MessageFromRecord(record);
+    RequireValidText(message.text);
     const SmsTextSize size = MeasureSmsText(message);
     if (size.used > size.limit) {
         KtLog(KtLogError,
@@ -154,12 +239,11 @@ int WriteOrSendSmsMessage(Device& device, const SmsRecord& record, SmsSubmitComm
               size.used, size.unit, size.limit);
         KtThrow(KtErrorInvalidArgument);
     }
-    char recipient[sizeof record.number + 1] = {};
-    std::memcpy(recipient, record.number, strnlen(record.number, sizeof record.number));
-    if (const char* problem = SmsNumberProblem(recipient, command == SmsSubmitSend)) {
-        KtLog(KtLogError, "Kt: KtWriteOrSendSmsMessage(): %s", problem);
-        KtThrow(KtErrorInvalidArgument);
-    }
+    RequireWholeNumber(record, command == SmsSubmitSend);
+    return SubmitMessage(device, message, command);
+}
+
+int SubmitMessage(Device& device, const SmsMessage& message, SmsSubmitCommand command) {
     int length = 0;
     const KtString pdu = EncodeSubmit(message, &length);
     if (pdu.IsEmpty()) {

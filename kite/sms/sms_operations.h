@@ -4,6 +4,9 @@
 // Failures are thrown as result codes.
 #pragma once
 
+#include <vector>
+
+#include "kite/sms/long_message.h"
 #include "kite/sms/sms_record.h"
 #include "kite/sms/sms_record_list.h"
 
@@ -22,10 +25,30 @@ void ReadSmsMessage(Device& device, int index, SmsRecord& record);
 // "AT+CMGL=4": every stored message, appended to list in the card's order.
 void ListSmsMessages(Device& device, SmsRecordList& list);
 
+// "AT+CMGL=4" decoded whole: each message's record, whole text and
+// concatenation element, in the card's order.
+void ListStoredMessages(Device& device, std::vector<StoredMessage>& stored);
+
+// "AT+CMGR=": the whole host text of the message at the library's index.
+KtString ReadSmsMessageText(Device& device, int index);
+
+// Sends text of any length to the record's number, with the record's
+// service centre, class, validity and report request: one message, or the
+// parts of a concatenated one sharing a fresh reference, each through
+// "AT+CMGS=". Returns the number of parts sent.
+int SendLongSmsText(Device& device, const SmsRecord& envelope, const char* text, int coding);
+
 // Encodes the record as an SMS-SUBMIT and writes or sends it after the
 // "> " prompt. Returns the number the card answers with: the card's storage
 // index for a write, the message reference for a send.
 int WriteOrSendSmsMessage(Device& device, const SmsRecord& record, SmsSubmitCommand command);
+
+// Encodes a prepared message and writes or sends it like the above.
+int SubmitMessage(Device& device, const SmsMessage& message, SmsSubmitCommand command);
+
+// Raises KtErrorInvalidArgument (nothing is sent) for host text that holds a
+// byte sequence the locale does not allow.
+void RequireValidText(const char* text);
 
 // "AT+CMSS=": sends the stored message at the library's index.
 void SendStoredSmsMessage(Device& device, int index);

@@ -1,5 +1,8 @@
 // The public message functions: the interface lock for the whole run, the
 // full operation guard, the argument checks, then the operation.
+#include <cstdlib>
+#include <cstring>
+
 #include "kite/device/device.h"
 #include "kite/device/sms_storage_index.h"
 #include "kite/frame/api_call.h"
@@ -81,5 +84,38 @@ KtResult KtGetSmsServiceCenter(char* buffer, unsigned size) {
     return Guarded([&](Device& device) {
         if (buffer == nullptr || size < 2) KtThrow(KtErrorInvalidArgument);
         GSM::ReadSmsServiceCenter(device, buffer, size);
+    });
+}
+
+KtResult KtSendSmsText(const SmsRecord* envelope, const char* text, int coding, int* parts) {
+    return Guarded([&](Device& device) {
+        RequirePointer(envelope);
+        RequirePointer(text);
+        const int sent = GSM::SendLongSmsText(device, *envelope, text, coding);
+        if (parts != nullptr) *parts = sent;
+    });
+}
+
+KtResult KtListJoinedSmsMessages(SmsJoinedMessage** list, int* count) {
+    return Guarded([&](Device& device) {
+        RequirePointer(list);
+        RequirePointer(count);
+        *list = nullptr;
+        *count = 0;
+        std::vector<StoredMessage> stored;
+        GSM::ListStoredMessages(device, stored);
+        *list = BuildJoinedList(stored, JoinStoredMessages(stored), count);
+    });
+}
+
+KtResult KtReadSmsMessageText(int index, char** text) {
+    return Guarded([&](Device& device) {
+        RequirePointer(text);
+        *text = nullptr;
+        const KtString whole = GSM::ReadSmsMessageText(device, index);
+        char* copy = static_cast<char*>(std::malloc(whole.Length() + 1));
+        if (copy == nullptr) KtThrow(KtErrorOutOfMemory);
+        std::memcpy(copy, whole.CStr(), whole.Length() + 1);
+        *text = copy;
     });
 }

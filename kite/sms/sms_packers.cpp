@@ -6,7 +6,7 @@
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
 #include "kite/sms/pdu_hex.h"
-#include "kite/text/gsm_charset.h"
+#include "kite/text/host_text.h"
 
 namespace SMS {
 
@@ -76,9 +76,14 @@ void Packer8bit::Pack(const char* text, int count) {
 
 void Packer16bit::Pack(const char* text, int count) {
     if (text == nullptr) KtThrow(KtErrorInvalidArgument);
-    for (int i = 0; i < count && text[i] != '\0'; ++i) {
-        int unicode = HostToUnicode(text[i]);
-        if (unicode < 0) unicode = 0xFFFF;
+    const std::size_t length = std::strlen(text);
+    std::size_t at = 0;
+    for (int i = 0; i < count && at < length; ++i) {
+        const HostChar c = NextHostChar(text + at, length - at);
+        at += c.bytes;
+        // One unit a character: a character outside the basic plane has
+        // no UCS2 value either.
+        const int unicode = c.valid && c.unicode >= 0 && c.unicode <= 0xFFFF ? c.unicode : 0xFFFF;
         writer_->Octet(unicode >> 8);
         writer_->Octet(unicode);
     }

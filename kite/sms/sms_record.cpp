@@ -5,16 +5,9 @@
 #include "kite/sms/pdu_decoder.h"
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_timestamp.h"
+#include "kite/text/host_text.h"
 
 namespace {
-
-// Copies at most size - 1 bytes and always terminates.
-template <int size>
-void CopyCut(char (&to)[size], const char* from) {
-    const size_t length = strnlen(from, size - 1);
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-}
 
 // A record field as a terminated string, even when the caller filled the
 // whole array without a terminator.
@@ -30,7 +23,11 @@ void FieldText(const char (&field)[size], char (&out)[size + 1]) {
 void FillRecord(int stored, int index, const char* pdu, int length, int status, SmsRecord* record,
                 const GSM::CardFacts& card) {
     if (pdu == nullptr || record == nullptr) return;
-    const SmsMessage message = DecodePdu(pdu, length, card);
+    FillRecordFromMessage(stored, index, status, DecodePdu(pdu, length, card), record);
+}
+
+void FillRecordFromMessage(int stored, int index, int status, const SmsMessage& message,
+                           SmsRecord* record) {
     std::memset(record, 0, sizeof *record);
     record->stored = stored;
     record->index = index;
@@ -40,9 +37,10 @@ void FillRecord(int stored, int index, const char* pdu, int length, int status, 
     record->coding = message.coding;
     record->timestamp =
         message.kind == SmsKindDeliver ? TimestampToTime(message.serviceCentreTime) : 0;
-    CopyCut(record->number, message.number.CStr());
-    CopyCut(record->serviceCenter, AddressToText(message.serviceCenter).CStr());
-    CopyCut(record->text, message.text);
+    CopyHostText(record->number, sizeof record->number, message.number.CStr());
+    CopyHostText(record->serviceCenter, sizeof record->serviceCenter,
+                 AddressToText(message.serviceCenter).CStr());
+    CopyHostText(record->text, sizeof record->text, message.text);
 }
 
 void FillRecord(int stored, int index, const char* pdu, int length, int status, SmsRecord* record) {
@@ -60,7 +58,7 @@ SmsMessage MessageFromRecord(const SmsRecord& record) {
     message.serviceCenter = ParseAddressText(serviceCenter);
     char text[sizeof record.text + 1];
     FieldText(record.text, text);
-    CopyCut(message.text, text);
+    CopyHostText(message.text, HostTextPrefix(text, SmsMessage::kMaxText) + 1, text);
     message.coding = record.coding;
     message.messageClass = record.messageClass;
     message.validityPeriod = record.validityPeriod;

@@ -5,27 +5,12 @@
 #include <cstdint>
 
 #include "kite/device/card_types.h"
+#include "kite/kite_types.h"
 #include "kite/sms/sms_message.h"
 
-struct SmsRecord {
-    std::int32_t stored;  // 1 read from the card's storage, 0 delivered directly
-    std::int32_t index;   // storage index in the library's counting
-    std::int32_t kind;    // SmsKind
-    // Storage status: 0 received unread, 1 received read, 2 stored unsent,
-    // 3 stored sent; 0 for a directly delivered message.
-    std::int32_t status;
-    std::int32_t messageClass;         // 0 none, 1..4 for classes 0..3
-    std::int32_t coding;               // SmsCoding
-    std::int32_t timestamp;            // service-centre time (kind 1), else 0
-    std::uint8_t validityPeriod;       // outgoing: relative validity period
-    char number[22];                   // at most 21 characters, terminated
-    char serviceCenter[22];            // at most 21 characters, terminated
-    char text[161];                    // host characters, terminated
-    std::int32_t statusReportRequest;  // outgoing: ask for a status report
-};
-
-// The application and the library share the record's layout.
-static_assert(sizeof(SmsRecord) == 240, "SmsRecord layout changed");
+// Builds the record of a decoded message (as FillRecord below does).
+void FillRecordFromMessage(int stored, int index, int status, const SmsMessage& message,
+                           SmsRecord* record);
 
 // Builds a record from a PDU of which the card announced length TPDU
 // octets; nothing happens when pdu or record is null. A rejected PDU still

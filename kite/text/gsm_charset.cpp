@@ -7,27 +7,27 @@
 #include <string>
 
 #include "kite/text/gsm_tables.h"
+#include "kite/text/host_text.h"
 
 namespace {
 
 // The table lookups composed with the elementary conversions; the cache
 // below only stores their results.
 int ConvertHostCharToGsm(char c, int* isExtension) {
-    *isExtension = 0;
-    const int u = HostToUnicode(c);
-    if (u < 0) return -1;
-    int code = GSM::LatinToGsm(u);
-    if (code < 0) code = GSM::GreekToGsm(u);
-    if (code >= 0) return code;
-    code = GSM::UnicodeToGsmExtension(u);
-    if (code >= 0) *isExtension = 1;
-    return code;
+    return UnicodeToGsm(HostToUnicode(c), isExtension);
 }
 
 int ConvertGsmToHostChar(int code, int escaped) {
     const int u = escaped ? GSM::GsmExtensionToUnicode(code) : GSM::GsmCodeToUnicode(code);
     if (u < 0) return -1;
     return UnicodeToHost(u);
+}
+
+// The whole host form of a code into out; its length, 0 when none.
+int ConvertGsmToHostText(int code, int escaped, char* out) {
+    const int u = escaped ? GSM::GsmExtensionToUnicode(code) : GSM::GsmCodeToUnicode(code);
+    if (u < 0) return 0;
+    return UnicodeToHostText(u, out);
 }
 
 void Build(HostCharsetTable& table) {
@@ -37,13 +37,31 @@ void Build(HostCharsetTable& table) {
         table.hostToGsm[b] = static_cast<std::int16_t>(
             code < 0 ? -1 : code + (extension ? HostCharsetTable::kExtensionFlag : 0));
     }
+    table.multibyte = HostLocaleIsMultibyte();
     for (int escaped = 0; escaped < 2; ++escaped) {
         for (int code = 0; code < 128; ++code) {
             table.gsmToHost[escaped][code] =
                 static_cast<std::int16_t>(ConvertGsmToHostChar(code, escaped));
+            table.gsmToHostLength[escaped][code] = static_cast<std::uint8_t>(
+                ConvertGsmToHostText(code, escaped, table.gsmToHostText[escaped][code]));
         }
     }
 }
+
+}  // namespace
+
+int UnicodeToGsm(int u, int* isExtension) {
+    if (isExtension) *isExtension = 0;
+    if (u < 0) return -1;
+    int code = GSM::LatinToGsm(u);
+    if (code < 0) code = GSM::GreekToGsm(u);
+    if (code >= 0) return code;
+    code = GSM::UnicodeToGsmExtension(u);
+    if (code >= 0 && isExtension) *isExtension = 1;
+    return code;
+}
+
+namespace {
 
 // One table per thread, rebuilt when the process locale's character-type
 // name changes. A thread with a locale of its own gets a fresh table on

@@ -15,6 +15,9 @@ int HostCharToGsm(char c, int* isExtension);
 // escaped is set, or -1 when either side has no form for it.
 int GsmToHostChar(int code, int escaped);
 
+// The GSM code of a code point, or -1; *isExtension as for HostCharToGsm.
+int UnicodeToGsm(int u, int* isExtension);
+
 // Unicode of a single host byte in the current locale; 0 for 0, -1 when the
 // byte is not a complete character on its own.
 int HostToUnicode(char c);
@@ -27,10 +30,16 @@ int UnicodeToHost(int u);
 // a system conversion per character. Entries: HostCharToGsm as the code
 // with kExtensionFlag added for an extension character, or -1;
 // GsmToHostChar by [escaped][code].
+// gsmToHostText holds the whole host form of each code (several bytes in a
+// multibyte locale), gsmToHostLength its length (0: none).
 struct HostCharsetTable {
     static constexpr int kExtensionFlag = 0x100;
+    static constexpr int kMaxForm = 8;
     std::int16_t hostToGsm[256];
     std::int16_t gsmToHost[2][128];
+    char gsmToHostText[2][128][kMaxForm];
+    std::uint8_t gsmToHostLength[2][128];
+    bool multibyte;
 };
 // Valid on the calling thread until the locale changes.
 const HostCharsetTable& CurrentHostCharsetTable();

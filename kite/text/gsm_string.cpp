@@ -6,6 +6,7 @@
 #include "kite/frame/kt_string.h"
 #include "kite/text/gsm_charset.h"
 #include "kite/text/gsm_tables.h"
+#include "kite/text/host_text.h"
 
 GsmString::~GsmString() {
     Clear();
@@ -31,30 +32,50 @@ bool GsmString::Grow(int extra) {
     return true;
 }
 
+namespace {
+
+// The GSM entry (as in HostCharsetTable::hostToGsm) of each character of
+// host text, in order; a single-byte locale reads the byte table.
+template <typename Visit>
+void ForEachGsmEntry(const HostCharsetTable& table, const char* text, Visit&& visit) {
+    if (!table.multibyte) {
+        for (const char* p = text; *p; ++p) visit(table.hostToGsm[static_cast<unsigned char>(*p)]);
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    for (std::size_t at = 0; at < length;) {
+        const HostChar c = NextHostChar(text + at, length - at);
+        at += c.bytes;
+        int extension = 0;
+        const int code = c.valid ? UnicodeToGsm(c.unicode, &extension) : -1;
+        visit(code < 0 ? -1 : code + (extension ? HostCharsetTable::kExtensionFlag : 0));
+    }
+}
+
+}  // namespace
+
 void GsmString::Assign(const char* hostText) {
     Clear();
     if (hostText == nullptr) return;
     const HostCharsetTable& table = CurrentHostCharsetTable();
     // Two passes: the exact length first, so the array is allocated once.
     int count = 0;
-    for (const char* p = hostText; *p; ++p) {
-        const int entry = table.hostToGsm[static_cast<unsigned char>(*p)];
+    ForEachGsmEntry(table, hostText, [&](int entry) {
         if (entry >= 0) count += entry >= HostCharsetTable::kExtensionFlag ? 2 : 1;
-    }
+    });
     if (count == 0) return;
     data_ = new (std::nothrow) char[count];
     if (data_ == nullptr) return;
     capacity_ = count;
-    for (const char* p = hostText; *p; ++p) {
-        const int entry = table.hostToGsm[static_cast<unsigned char>(*p)];
-        if (entry < 0) continue;
+    ForEachGsmEntry(table, hostText, [&](int entry) {
+        if (entry < 0) return;
         if (entry >= HostCharsetTable::kExtensionFlag) {
             data_[length_++] = static_cast<char>(GSM::kEscape);
             data_[length_++] = static_cast<char>(entry - HostCharsetTable::kExtensionFlag);
         } else {
             data_[length_++] = static_cast<char>(entry);
         }
-    }
+    });
 }
 
 void GsmString::Append(const char* bytes, int count) {
@@ -73,9 +94,10 @@ void GsmString::AppendCode(char code) {
 void GsmString::ToHostText(KtString& out) const {
     out.Clear();
     if (length_ == 0) return;
-    char* text = new (std::nothrow) char[length_ + 1];
+    const int capacity = length_ * HostCharsetTable::kMaxForm + 1;
+    char* text = new (std::nothrow) char[capacity];
     if (text == nullptr) return;
-    ToHostText(text, length_ + 1);
+    ToHostText(text, capacity);
     out.Assign(text);
     delete[] text;
 }
@@ -85,16 +107,23 @@ int GsmString::ToHostText(char* out, int capacity) const {
     const HostCharsetTable& table = CurrentHostCharsetTable();
     int n = 0;
     int escaped = 0;
-    for (int i = 0; i < length_ && n < capacity - 1; ++i) {
+    for (int i = 0; i < length_; ++i) {
         const int code = data_[i] & 0x7F;
         if (code == GSM::kEscape) {
             escaped = 1;
             continue;
         }
-        const int host = table.gsmToHost[escaped][code];
+        const int length = table.gsmToHostLength[escaped][code];
+        const char* form = table.gsmToHostText[escaped][code];
         escaped = 0;
+        // A character that does not fit whole ends the text: no field ever
+        // holds part of one.
+        if (n + length > capacity - 1) break;
         // A host byte 0 would end the text early; no table entry gives one.
-        if (host > 0) out[n++] = static_cast<char>(host);
+        if (length > 0 && form[0] != '\0') {
+            std::memcpy(out + n, form, length);
+            n += length;
+        }
     }
     out[n] = '\0';
     return n;

@@ -1,6 +1,9 @@
 #include "kite/text/quoted_text.h"
 
+#include <cstring>
+
 #include "kite/text/gsm_charset.h"
+#include "kite/text/host_text.h"
 
 namespace GSM {
 
@@ -11,7 +14,13 @@ constexpr int kEscape = 27;
 
 }  // namespace
 
+int ReceivedTextCapacity(int count) {
+    if (count <= 0) return 0;
+    return CurrentHostCharsetTable().multibyte ? count * HostCharsetTable::kMaxForm : count;
+}
+
 int ConvertReceivedText(const char* bytes, int count, char* out) {
+    const HostCharsetTable& table = CurrentHostCharsetTable();
     int written = 0;
     int inQuotes = 0;
     int escaped = 0;
@@ -32,17 +41,19 @@ int ConvertReceivedText(const char* bytes, int count, char* out) {
             escaped = 1;
             continue;
         }
-        const int host = GsmToHostChar(code, escaped);
+        const int length = table.gsmToHostLength[escaped][code];
+        if (length > 0) std::memcpy(out + written, table.gsmToHostText[escaped][code], length);
+        written += length;
         escaped = 0;
-        if (host >= 0) out[written++] = static_cast<char>(host);
     }
     return written;
 }
 
 int ConvertCommandText(const char* text, char* out, int capacity, int* inQuotes) {
+    const std::size_t total = std::strlen(text);
     int written = 0;
-    for (const char* p = text; *p != '\0' && written < capacity - 1; ++p) {
-        const char c = *p;
+    for (std::size_t at = 0; at < total && written < capacity - 1;) {
+        const char c = text[at];
         if (c == '\n') *inQuotes = 0;
         if (c == kQuote) {
             *inQuotes = !*inQuotes;
@@ -50,15 +61,22 @@ int ConvertCommandText(const char* text, char* out, int capacity, int* inQuotes)
             // alphabet like the text it opens.
             if (!*inQuotes) {
                 out[written++] = c;
+                ++at;
                 continue;
             }
         }
         if (!*inQuotes) {
             out[written++] = c;
+            ++at;
             continue;
         }
+        // Inside quotes a character may take several host bytes.
+        const HostChar host = NextHostChar(text + at, total - at);
+        at += host.bytes;
         int isExtension = 0;
-        const int code = HostCharToGsm(c, &isExtension);
+        const int code = host.bytes == 1
+                             ? HostCharToGsm(c, &isExtension)
+                             : (host.valid ? UnicodeToGsm(host.unicode, &isExtension) : -1);
         if (code < 0) continue;
         if (isExtension) out[written++] = static_cast<char>(kEscape);
         out[written++] = static_cast<char>(code);

@@ -5,7 +5,11 @@
 
 namespace GSM {
 
-// Converts received bytes into out (room for count bytes) and returns the
+// The room ConvertReceivedText needs for count received bytes: a GSM code
+// may take several bytes in a multibyte locale.
+int ReceivedTextCapacity(int count);
+
+// Converts received bytes into out (room for ReceivedTextCapacity(count)) and returns the
 // number of bytes written. Inside quotes ESC selects the extension table for
 // the next byte and bytes without a host form are left out; the quotes
 // themselves are kept.

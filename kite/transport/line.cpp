@@ -27,7 +27,7 @@ Line::Line(const char* text) {
 
 Line::Line(const char* bytes, int count) {
     if (bytes == nullptr || count <= 0) return;
-    text_ = NewText(count);
+    text_ = NewText(ReceivedTextCapacity(count));
     length_ = ConvertReceivedText(bytes, count, text_);
     text_[length_] = '\0';
     if (length_ == 0) {

@@ -3,6 +3,7 @@
 
 #include "kite/frame/clock.h"
 #include "kite/frame/log.h"
+#include "kite/text/host_text.h"
 #include "kite/text/quoted_text.h"
 #include "kite/transport/modem.h"
 
@@ -81,7 +82,7 @@ KtResult Modem::SendRawCommand(const char* command, int timeoutMs, char* answer,
     }
     if (answer != nullptr) {
         std::memset(answer, 0, answerSize);
-        std::strncpy(answer, collected.CStr(), answerSize - 1);
+        CopyHostText(answer, answerSize, collected.CStr());
     }
     return KtSuccess;
 }

@@ -50,3 +50,31 @@ TEST(Log, LongMessageIsCutAndLineGoesToStdout) {
     EXPECT_NE(lines[1].find("<Null>"), std::string::npos);
     EXPECT_NE(out.find(first + "\n"), std::string::npos);
 }
+
+namespace {
+
+std::vector<std::string> gRouted;
+
+void Route(int priority, const char* line) {
+    gRouted.push_back(std::to_string(priority) + " " + line);
+}
+
+}  // namespace
+
+// A program that routes the lines gets each one, and the terminal none;
+// without the callback the lines go back to the terminal.
+TEST(Log, ASinkTakesTheLinesInsteadOfTheTerminal) {
+    LogCapture capture;
+    gRouted.clear();
+    KtSetLogSink(&Route);
+    testing::internal::CaptureStdout();
+    KtLog(KtLogError, "Kt: routed %d", 7);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    KtSetLogSink(nullptr);
+    ASSERT_EQ(gRouted.size(), 1u);
+    EXPECT_EQ(gRouted[0].rfind(std::to_string(LOG_ERR) + " ", 0), 0u) << gRouted[0];
+    EXPECT_NE(gRouted[0].find("Kt: routed 7"), std::string::npos);
+    testing::internal::CaptureStdout();
+    KtLog(KtLogError, "Kt: back");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Kt: back"), std::string::npos);
+}

@@ -1,8 +1,12 @@
 // sms: a message written, listed, read, sent from the store, sent directly
 // and deleted, all through the simulated card's message store.
 #include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cstdlib>
 
 #include "kitectl/kitectl_fixture.h"
+#include "support/locale_guard.h"
 
 namespace {
 
@@ -47,7 +51,8 @@ TEST_F(KitectlSms, RefusalsOfTheCardAndOfTheInput) {
     const KitectlResult missing = Run({"sms", "read", "7"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(Contains(missing.err, "reading message 7 failed: 0x8402")) << missing.err;
-    const KitectlResult tooLong = Run({"sms", "send", "5550001"}, std::string(161, 'x'));
+    // A stored message is one part; sending takes long texts (below).
+    const KitectlResult tooLong = Run({"sms", "write", "5550001"}, std::string(161, 'x'));
     EXPECT_EQ(tooLong.status, 2);
     EXPECT_TRUE(Contains(tooLong.err, "a message holds at most 160")) << tooLong.err;
     sim.Edit([](cardsim::CardState& s) { s.sms.sendFailure = 38; });
@@ -55,6 +60,73 @@ TEST_F(KitectlSms, RefusalsOfTheCardAndOfTheInput) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(Contains(refused.err, "0x84020026 (message service error (+CMS ERROR) 38)"))
         << refused.err;
+}
+
+// kitectl runs in the locale named by LC_ALL for the rest of the test.
+class KitectlLocale {
+  public:
+    explicit KitectlLocale(const char* name) {
+        locale_t probe = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+        active_ = probe != static_cast<locale_t>(0);
+        if (active_) freelocale(probe);
+        const char* previous = std::getenv("LC_ALL");
+        hadPrevious_ = previous != nullptr;
+        if (hadPrevious_) previous_ = previous;
+        setenv("LC_ALL", name, 1);
+    }
+    ~KitectlLocale() {
+        if (hadPrevious_) {
+            setenv("LC_ALL", previous_.c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+    }
+    bool Active() const { return active_; }
+
+  private:
+    bool active_ = false;
+    bool hadPrevious_ = false;
+    std::string previous_;
+};
+
+// "Grüße €" and a long text with a euro sign go out, come back from the
+// store joined and unchanged, and JSON stays UTF-8 in a Latin-9 locale.
+TEST_F(KitectlSms, TextInEveryLanguageAndLongMessages) {
+    KitectlLocale utf8(kUtf8Locale);
+    REQUIRE_LOCALE(utf8, kUtf8Locale);
+    HoldCard();
+    std::string longText;
+    for (int i = 0; i < 40; ++i) longText += i == 20 ? "Price: 5€ " : "abcdefghi ";
+    for (const std::string& text : {std::string("Grüße €"), longText}) {
+        SCOPED_TRACE(text.substr(0, 10));
+        sim.Edit([](cardsim::CardState& s) {
+            s.sms.sent.clear();
+            s.sms.messages.clear();
+        });
+        const KitectlResult send = Run({"sms", "send", "5550001", text});
+        ASSERT_EQ(send.status, 0) << send.err;
+        const std::vector<std::string> sent = sim.Snapshot().sms.sent;
+        ASSERT_EQ(sent.size(), text.size() > 160 ? 3u : 1u);
+        // Stored in reverse order, as a card may keep them.
+        sim.Edit([&](cardsim::CardState& s) {
+            for (size_t i = 0; i < sent.size(); ++i) s.sms.messages[9 - i] = {3, sent[i]};
+        });
+        const KitectlResult list = Run({"--json", "sms", "list"});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_TRUE(Contains(list.out, "\"text\":\"" + text + "\"")) << list.out;
+        EXPECT_TRUE(Contains(list.out, "\"complete\":true")) << list.out;
+        const KitectlResult read = Run({"sms", "read", "9"});
+        EXPECT_TRUE(Contains(read.out, text.size() > 160 ? text.substr(0, 153) : text)) << read.out;
+    }
+    const KitectlResult broken = Run({"sms", "send", "5550001", "Gr\xFC\xDF"});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_TRUE(Contains(broken.err, "not valid UTF-8 text")) << broken.err;
+
+    KitectlLocale latin9(kLatin9Locale);
+    REQUIRE_LOCALE(latin9, kLatin9Locale);
+    const KitectlResult json = Run({"--json", "sms", "list"});
+    // The long message in Latin-9 host text, printed as UTF-8.
+    EXPECT_TRUE(Contains(json.out, "\"text\":\"" + longText + "\"")) << json.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -354,3 +355,41 @@ TEST_F(NetworkRegistration, RoamingOnTheVirtualHomeNetworkShowsAsRegistered) {
     sim.SetRoaming(true);
     EXPECT_TRUE(WaitForPacketState(GSM::RegisteredRoaming));
 }
+
+namespace {
+
+// Test networks begin with zeros; a code from the scan selects its network
+// by the digits the card wrote, and the number alone still reaches it.
+TEST_F(NetworkRegistration, CodesWithLeadingZerosSelectTheirNetwork) {
+    struct Row {
+        const char* digits;
+        int number;
+    };
+    const Row rows[] = {{"00101", 101}, {"00102", 102}, {"310260", 310260}, {"26201", 26201}};
+    sim.Edit([&](cardsim::CardState& s) {
+        s.network.operators.clear();
+        for (const Row& row : rows) s.network.operators.push_back({row.digits, "Net", "N", 2});
+    });
+    ASSERT_TRUE(BringUp());
+    const ScanResult scan = Scan();
+    ASSERT_EQ(scan.rc, KtSuccess);
+    ASSERT_EQ(scan.records.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const OperatorRecord& record = scan.records[i];
+        SCOPED_TRACE(rows[i].digits);
+        EXPECT_EQ(record.operatorCode, rows[i].number);
+        EXPECT_STREQ(record.operatorDigits, rows[i].digits);
+        Mark();
+        ASSERT_EQ(KtSelectNetworkByCode(1, record.operatorDigits, 1), KtSuccess);
+        EXPECT_EQ(SentSinceMark("AT+COPS=1,2,\"" + std::string(rows[i].digits) + "\",0"), 1);
+        // A five-digit code given as a number keeps its zeros too.
+        if (std::strlen(rows[i].digits) == 5) {
+            EXPECT_EQ(KtSelectNetwork(1, record.operatorCode, 1), KtSuccess);
+        }
+    }
+    EXPECT_EQ(KtSelectNetworkByCode(1, "26 01", 1), KtErrorInvalidArgument);
+    EXPECT_EQ(KtSelectNetworkByCode(1, nullptr, 1), KtErrorInvalidArgument);
+    EXPECT_EQ(KtSelectNetworkByCode(0, nullptr, 0), KtSuccess);
+}
+
+}  // namespace

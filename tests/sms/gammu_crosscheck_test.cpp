@@ -22,7 +22,7 @@ class GammuCrossCheck : public ::testing::Test {
   protected:
     void SetUp() override {
         locale_ = std::make_unique<LocaleGuard>(kLatin9Locale);
-        KITE_REQUIRE_INSTALLED(locale_->Active(), std::string("locale ") + kLatin9Locale);
+        REQUIRE_LOCALE(*locale_, kLatin9Locale);
         if (!RunGammuOracle({"decode", "0011000B916407281553F80000AA0AE8329BFD4697D9EC37"})
                  .available) {
             KITE_REQUIRE_INSTALLED(false, "python3-gammu (/usr/bin/python3 -c 'import gammu')");

@@ -48,7 +48,7 @@ class DecodeCases : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeCases, EveryField) {
     LocaleGuard guard(kLatin9Locale);
-    KITE_REQUIRE_INSTALLED(guard.Active(), std::string("locale ") + kLatin9Locale);
+    REQUIRE_LOCALE(guard, kLatin9Locale);
     const DecodeCase& c = GetParam();
     const SmsMessage m = Decode(c.pdu);
     EXPECT_EQ(m.kind, c.kind);

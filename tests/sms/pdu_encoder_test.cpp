@@ -88,13 +88,13 @@ TEST(Packer8bit, NullTextIsAnInvalidArgument) {
 TEST(Packer16bit, HostCharactersAsUcs2) {
     {
         LocaleGuard guard(kLatin9Locale);
-        KITE_REQUIRE_INSTALLED(guard.Active(), std::string("locale ") + kLatin9Locale);
+        REQUIRE_LOCALE(guard, kLatin9Locale);
         HexWriter writer;
         SMS::Packer16bit(&writer).Pack("A\xA4\xE4", 3);  // A € ä
         EXPECT_STREQ(writer.Text(), "004120AC00E4");
     }
     LocaleGuard utf8(kUtf8Locale);
-    KITE_REQUIRE_INSTALLED(utf8.Active(), std::string("locale ") + kUtf8Locale);
+    REQUIRE_LOCALE(utf8, kUtf8Locale);
     HexWriter writer;
     SMS::Packer16bit(&writer).Pack("A\xC4", 2);  // a lone lead byte has no value
     EXPECT_STREQ(writer.Text(), "0041FFFF");
@@ -201,7 +201,7 @@ TEST(EncodeSubmit, UnterminatedTextStaysInItsArray) {
 
 TEST(EncodeSubmit, RoundTrip) {
     LocaleGuard guard(kLatin9Locale);
-    KITE_REQUIRE_INSTALLED(guard.Active(), std::string("locale ") + kLatin9Locale);
+    REQUIRE_LOCALE(guard, kLatin9Locale);
     struct Row {
         int coding;
         const char* text;

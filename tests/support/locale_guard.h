@@ -2,7 +2,10 @@
 // previous one back afterwards.
 #pragma once
 
+#include "support/installed_dependency.h"
+
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 class LocaleGuard {
@@ -26,3 +29,8 @@ class LocaleGuard {
 
 constexpr const char* kLatin9Locale = "de_DE@euro";
 constexpr const char* kUtf8Locale = "en_US.UTF-8";
+
+// Skips the test when the locale is missing, except in CI, where a missing
+// locale is a broken set-up and fails.
+#define REQUIRE_LOCALE(guard, name) \
+    KITE_REQUIRE_INSTALLED((guard).Active(), std::string("locale ") + (name))

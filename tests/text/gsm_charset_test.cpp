@@ -67,7 +67,7 @@ class GsmCharsetInLocale : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
         guard_ = std::make_unique<LocaleGuard>(GetParam());
-        KITE_REQUIRE_INSTALLED(guard_->Active(), std::string("locale ") + GetParam());
+        REQUIRE_LOCALE(*guard_, GetParam());
         codeset_ = nl_langinfo(CODESET);
     }
     std::unique_ptr<LocaleGuard> guard_;
@@ -125,7 +125,7 @@ class HostCharCases : public ::testing::TestWithParam<HostCase> {};
 TEST_P(HostCharCases, ConvertsBothWays) {
     const HostCase& c = GetParam();
     LocaleGuard guard(c.locale);
-    KITE_REQUIRE_INSTALLED(guard.Active(), std::string("locale ") + c.locale);
+    REQUIRE_LOCALE(guard, c.locale);
     int extension = -1;
     EXPECT_EQ(HostCharToGsm(static_cast<char>(c.host), &extension), c.code);
     EXPECT_EQ(extension, c.extension);
@@ -158,7 +158,7 @@ class GsmCodeCases : public ::testing::TestWithParam<GsmCase> {};
 TEST_P(GsmCodeCases, GivesHostByte) {
     const GsmCase& c = GetParam();
     LocaleGuard guard(c.locale);
-    KITE_REQUIRE_INSTALLED(guard.Active(), std::string("locale ") + c.locale);
+    REQUIRE_LOCALE(guard, c.locale);
     EXPECT_EQ(GsmToHostChar(c.code, c.escaped), c.host);
 }
 
@@ -180,11 +180,11 @@ namespace {
 
 TEST(GsmCharset, FollowsALocaleChange) {
     LocaleGuard latin9(kLatin9Locale);
-    KITE_REQUIRE_INSTALLED(latin9.Active(), std::string("locale ") + kLatin9Locale);
+    REQUIRE_LOCALE(latin9, kLatin9Locale);
     EXPECT_EQ(GsmToHostChar(0x5B, 0), 0xC4);
     {
         LocaleGuard utf8(kUtf8Locale);
-        KITE_REQUIRE_INSTALLED(utf8.Active(), std::string("locale ") + kUtf8Locale);
+        REQUIRE_LOCALE(utf8, kUtf8Locale);
         EXPECT_EQ(GsmToHostChar(0x5B, 0), -1);
         EXPECT_EQ(HostCharToGsm('\xC4', nullptr), -1);
     }
@@ -194,7 +194,7 @@ TEST(GsmCharset, FollowsALocaleChange) {
 
 TEST(GsmCharset, AThreadLocaleIsHonoured) {
     LocaleGuard latin9(kLatin9Locale);
-    KITE_REQUIRE_INSTALLED(latin9.Active(), std::string("locale ") + kLatin9Locale);
+    REQUIRE_LOCALE(latin9, kLatin9Locale);
     locale_t utf8 = newlocale(LC_CTYPE_MASK, kUtf8Locale, static_cast<locale_t>(0));
     KITE_REQUIRE_INSTALLED(utf8 != static_cast<locale_t>(0), std::string("locale ") + kUtf8Locale);
     int inThread = 0;

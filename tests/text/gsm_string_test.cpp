@@ -30,7 +30,7 @@ TEST(GsmString, ExtensionCharactersTakeTwoCodes) {
 
 TEST(GsmString, CharactersWithoutFormAreLeftOut) {
     LocaleGuard guard(kLatin9Locale);
-    KITE_REQUIRE_INSTALLED(guard.Active(), std::string("locale ") + kLatin9Locale);
+    REQUIRE_LOCALE(guard, kLatin9Locale);
     GsmString s;
     s.Assign("x\xA2y\xA4@");  // x ¢ y € @
     EXPECT_EQ(Codes(s), std::string("xy\x1B\x65\0", 5));

@@ -154,7 +154,9 @@ KITECTL_COMMAND(RunNetworksScan) {
     for (unsigned i = 0; i < count; ++i) {
         const OperatorRecord& record = list[i];
         networks.Push(Value::Object()
-                          .Add("code", "Code", Value::Int(record.operatorCode))
+                          .Add("code", "", Value::Int(record.operatorCode))
+                          // The digits select the network: "00102" is not 102.
+                          .Add("digits", "Code", Value::Str(record.operatorDigits))
                           .Add("status", "Status", Value::Str(NetworkStatusText(record.status)))
                           .Add("long_name", "Name", Value::Str(record.longName))
                           .Add("short_name", "Short", Value::Str(record.shortName))
@@ -175,7 +177,7 @@ KITECTL_COMMAND(RunNetworksSelect) {
     std::string unused;
     ReadTechnology(args, &technology, &unused);
     context.out.Progress("Registering with " + code + "...");
-    const KtResult result = KtSelectNetwork(1, std::atoi(code.c_str()), technology);
+    const KtResult result = KtSelectNetworkByCode(1, code.c_str(), technology);
     context.out.EndProgress();
     if (result < 0) return context.out.Fail("selecting network " + code + " failed", result);
     return ReportDone(context, "Selected network " + code + ".");

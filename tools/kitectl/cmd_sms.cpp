@@ -1,10 +1,14 @@
 // sms: the card's message storage and sending.
+#include <langinfo.h>
+
+#include <cstring>
 #include <ctime>
 
 #include "kite/kite.h"
 #include "kite/sms/pdu_encoder.h"
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_record.h"
+#include "kite/text/host_text.h"
 #include "tools/kitectl/command_line.h"
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
@@ -67,7 +71,7 @@ Value TimeField(std::int32_t timestamp) {
     return Value::Str(text);
 }
 
-Value MessageFields(const SmsRecord& record, bool full) {
+Value MessageFields(const SmsRecord& record, bool full, const char* text = nullptr) {
     Value message = Value::Object();
     message.Add("index", "Index", Value::Int(record.index))
         .Add("status", "Status", Value::Str(StorageStatusText(record.status)))
@@ -81,7 +85,7 @@ Value MessageFields(const SmsRecord& record, bool full) {
                                           : Value::Int(record.messageClass - 1))
             .Add("coding", "Coding", Value::Str(CodingText(record.coding)));
     }
-    message.Add("text", full ? "" : "Text", Value::Str(record.text));
+    message.Add("text", full ? "" : "Text", Value::Str(text != nullptr ? text : record.text));
     return message;
 }
 
@@ -103,19 +107,14 @@ bool IsNumberText(const std::string& text) {
 struct OutgoingOptions {
     int messageClass = -1;  // none
     int validity = 0;
-    int coding = 0;  // GSM 7-bit
+    int coding = KtSmsCodingAuto;  // GSM 7-bit when the text fits it, else UCS2
 };
 
 // One message holds so much text in its coding; more is refused, not cut.
-bool FitsOneMessage(const std::string& text, const OutgoingOptions& options, std::string* error) {
-    if (text.size() > kMaxText) {
-        *error = "the text has " + std::to_string(text.size()) +
-                 " characters; a message holds at most 160";
-        return false;
-    }
+bool FitsOneMessage(const std::string& text, int coding, std::string* error) {
     SmsMessage message;
-    message.coding = options.coding;
-    text.copy(message.text, SmsMessage::kMaxText);
+    message.coding = coding;
+    CopyHostText(message.text, sizeof message.text, text.c_str());
     const SmsTextSize size = MeasureSmsText(message);
     if (size.used <= size.limit) return true;
     *error = "the text needs " + std::to_string(size.used) + " " + size.unit +
@@ -134,15 +133,54 @@ bool ReadOutgoingOptions(const ParsedArgs& args, OutgoingOptions* options, std::
         return false;
     }
     if (!args.Has("--coding")) return true;
-    static const char* const kCodings[] = {"gsm", "8bit", "ucs2"};  // SmsCoding order
-    for (int i = 0; i < 3; ++i) {
+    // SmsCoding order, then the library's own choice.
+    static const char* const kCodings[] = {"gsm", "8bit", "ucs2", "auto"};
+    for (int i = 0; i < 4; ++i) {
         if (args.Get("--coding") == kCodings[i]) {
             options->coding = i;
             return true;
         }
     }
-    *error = "--coding takes gsm, 8bit or ucs2";
+    *error = "--coding takes auto, gsm, 8bit or ucs2";
     return false;
+}
+
+// A stored message is one part: at most 160 characters. A sent one may be
+// long (the library sends it in parts). Text the locale does not allow is
+// refused with the locale's character set named.
+bool TextFits(bool store, const std::string& text, std::string* error) {
+    if (!IsValidHostText(text.c_str())) {
+        *error = std::string("the text is not valid ") + nl_langinfo(CODESET) +
+                 " text (the character set of the locale); nothing was sent";
+        return false;
+    }
+    const int characters = HostTextCharacters(text.c_str());
+    if (store && characters > static_cast<int>(kMaxText)) {
+        *error = "the text has " + std::to_string(characters) +
+                 " characters; a message holds at most 160";
+        return false;
+    }
+    return true;
+}
+
+// The message as listed: the parts of a long message joined.
+Value JoinedFields(const SmsJoinedMessage& joined) {
+    Value message = MessageFields(joined.record, false);
+    Value indexes = Value::Array();
+    for (int i = 0; i < joined.partsStored; ++i) indexes.Push(Value::Int(joined.indexes[i]));
+    std::string parts = std::to_string(joined.partsStored);
+    if (joined.partCount > 1) parts += " of " + std::to_string(joined.partCount);
+    Value fields = Value::Object();
+    fields.Add("index", "Index", Value::Int(joined.record.index))
+        .Add("indexes", "", indexes)
+        .Add("parts", "Parts", Value::Str(parts))
+        .Add("complete", "", Value::Bool(joined.complete != 0))
+        .Add("status", "Status", message.Get("status"))
+        .Add("number", "Number", message.Get("number"))
+        .Add("time", "Time", message.Get("time"))
+        .Add("text", "Text",
+             Value::Str(std::string(joined.text) + (joined.complete ? "" : " [incomplete]")));
+    return fields;
 }
 
 }  // namespace
@@ -164,6 +202,7 @@ KITECTL_CHECK(CheckSmsSend) {
         *error = "'" + number + "' cannot be sent to whole: " + problem;
         return false;
     }
+    if (args.positionals.size() > 1 && !TextFits(false, args.positionals[1], error)) return false;
     if (args.Has("--smsc") && !IsNumberText(args.Get("--smsc"))) {
         *error = "--smsc takes a telephone number";
         return false;
@@ -175,12 +214,12 @@ KITECTL_CHECK(CheckSmsSend) {
 }
 
 KITECTL_COMMAND(RunSmsList) {
-    SmsRecord* list = nullptr;
+    SmsJoinedMessage* list = nullptr;
     int count = 0;
-    const KtResult code = KtListSmsMessages(&list, &count);
+    const KtResult code = KtListJoinedSmsMessages(&list, &count);
     if (code < 0) return context.out.Fail("listing the messages failed", code);
     Value messages = Value::Array();
-    for (int i = 0; i < count; ++i) messages.Push(MessageFields(list[i], false));
+    for (int i = 0; i < count; ++i) messages.Push(JoinedFields(list[i]));
     KtFreeMemory(list);
     if (count == 0) context.out.Text("No messages.\n");
     if (count > 0 || context.out.Json()) {
@@ -197,9 +236,14 @@ KITECTL_COMMAND(RunSmsRead) {
     if (code < 0) {
         return context.out.Fail("reading message " + std::to_string(index) + " failed", code);
     }
+    // The record's field may be too small for the whole text.
+    char* whole = nullptr;
+    if (KtReadSmsMessageText(index, &whole) < 0) whole = nullptr;
+    const std::string text = whole != nullptr ? whole : record.text;
+    KtFreeMemory(whole);
     // People get the fields, then the text as a paragraph of its own.
-    context.out.Print(MessageFields(record, true));
-    context.out.Text("\n" + std::string(record.text) + "\n");
+    context.out.Print(MessageFields(record, true, text.c_str()));
+    context.out.Text("\n" + text + "\n");
     return ExitOk;
 }
 
@@ -208,22 +252,28 @@ KITECTL_COMMAND(RunSmsSend) {
     const bool store = entry.words[1] == "write";
     const std::string& number = args.positionals[0];
     const std::string text = args.positionals.size() > 1 ? args.positionals[1] : "";
+    // A text from standard input is only seen now.
+    std::string error;
+    if (!TextFits(store, text, &error)) return context.out.Usage(entry.Name() + ": " + error);
     const std::string smsc = args.Get("--smsc");
     OutgoingOptions options;
-    std::string problem;
-    ReadOutgoingOptions(args, &options, &problem);
-    // A text from standard input is only seen now.
-    if (!FitsOneMessage(text, options, &problem))
-        return context.out.Usage(entry.Name() + ": " + problem);
+    std::string unused;
+    ReadOutgoingOptions(args, &options, &unused);
     SmsRecord record = {};
     record.kind = SmsKindSubmit;
     record.coding = options.coding;
+    if (options.coding == KtSmsCodingAuto) {
+        record.coding = HostTextFitsGsm(text.c_str()) ? SmsCoding7bit : SmsCodingUcs2;
+    }
+    // A stored message is one part: more is refused, not cut.
+    if (store && !FitsOneMessage(text, record.coding, &error))
+        return context.out.Usage(entry.Name() + ": " + error);
     record.messageClass = options.messageClass < 0 ? 0 : options.messageClass + 1;
     record.validityPeriod = static_cast<std::uint8_t>(options.validity);
     record.statusReportRequest = args.Has("--report") ? 1 : 0;
     number.copy(record.number, kMaxNumber);
     smsc.copy(record.serviceCenter, kMaxNumber);
-    text.copy(record.text, kMaxText);
+    CopyHostText(record.text, sizeof record.text, text.c_str());
     if (store) {
         const KtResult code = KtWriteSmsMessage(&record);
         if (code < 0) return context.out.Fail("storing the message failed", code);
@@ -233,9 +283,11 @@ KITECTL_COMMAND(RunSmsSend) {
         }
         return ExitOk;
     }
-    const KtResult code = KtSendSmsMessage(&record);
+    int parts = 0;
+    const KtResult code = KtSendSmsText(&record, text.c_str(), options.coding, &parts);
     if (code < 0) return context.out.Fail("sending the message failed", code);
-    return ReportDone(context, "Message sent to " + number + ".");
+    return ReportDone(context, "Message sent to " + number +
+                                   (parts > 1 ? " in " + std::to_string(parts) + " parts." : "."));
 }
 
 KITECTL_COMMAND(RunSmsSendStored) {

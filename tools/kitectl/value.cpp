@@ -1,6 +1,10 @@
 #include "tools/kitectl/value.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -20,7 +24,33 @@ std::string Pad(const std::string& text, size_t width) {
 
 }  // namespace
 
-std::string JsonQuote(const std::string& text) {
+std::string HostToUtf8(const std::string& text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+    iconv_t cd = iconv_open("UTF-8", nl_langinfo(CODESET));
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    std::string out;
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char buffer[256];
+    while (inLeft > 0) {
+        char* to = buffer;
+        size_t toLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &to, &toLeft);
+        out.append(buffer, to - buffer);
+        if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        // A byte the locale does not allow (EILSEQ) or a sequence cut off
+        // at the end (EINVAL): one replacement character for the byte.
+        out += kReplacement;
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string JsonQuote(const std::string& hostText) {
+    const std::string text = HostToUtf8(hostText);
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);

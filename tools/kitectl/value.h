@@ -64,4 +64,7 @@ class Value {
 
 // A JSON string literal of text, quotes included. Bytes of 0x80 and above
 // pass unchanged; control characters are escaped.
+// Host text of the process locale as UTF-8; a byte the locale does not
+// allow becomes U+FFFD, so JSON output is valid UTF-8 in any locale.
+std::string HostToUtf8(const std::string& text);
 std::string JsonQuote(const std::string& text);

@@ -1,0 +1,89 @@
+// A program written against the installed library alone: it waits for the
+// card, unlocks the SIM with the PIN given on its command line, prints the
+// operator and the signal, and lists the stored messages.
+//
+//   c++ kite_example.cpp $(pkg-config --cflags --libs kite) -o kite_example
+//   ./kite_example [PIN]
+#include <kite/kite.h>
+
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+std::mutex gMutex;
+std::condition_variable gChanged;
+int gDeviceState = KtDeviceNotFound;
+
+// Called on the library's Communicator thread: note the state, wake main.
+void OnEvent(int event, int* data) {
+    if (event != EventDeviceState || data == nullptr) return;
+    std::lock_guard<std::mutex> lock(gMutex);
+    gDeviceState = *data;
+    gChanged.notify_all();
+}
+
+void OnError(int kind, int code, int extra) {
+    std::fprintf(stderr, "library error %d: 0x%08x (%d)\n", kind, static_cast<unsigned>(code),
+                 extra);
+}
+
+bool WaitForCard(int seconds) {
+    std::unique_lock<std::mutex> lock(gMutex);
+    return gChanged.wait_for(lock, std::chrono::seconds(seconds), [] {
+        int state = KtDeviceNotFound;
+        KtGetDeviceState(&state);
+        return state >= KtDeviceFound || gDeviceState >= KtDeviceFound;
+    });
+}
+
+int Fail(const char* what, KtResult code) {
+    std::fprintf(stderr, "%s failed: 0x%08x\n", what, static_cast<unsigned>(code));
+    KtUninitialize();
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Texts from the library are in the locale's character set.
+    std::setlocale(LC_ALL, "");
+    const char* pin = argc > 1 ? argv[1] : nullptr;
+    KtResult code = KtInitialize(nullptr, OnEvent, OnError);
+    if (code < 0) return Fail("starting the library", code);
+    if (!WaitForCard(30)) return Fail("waiting for the card", KtErrorDeviceNotAvailable);
+    if ((code = KtInitDevice(1, 0)) < 0) return Fail("setting the card up", code);
+
+    int pinState = KtPinUnknown;
+    if ((code = KtGetPinState(&pinState)) < 0) return Fail("reading the PIN state", code);
+    if (pinState == KtSimPin) {
+        if (pin == nullptr) return Fail("the SIM wants a PIN; unlocking", KtErrorInvalidArgument);
+        if ((code = KtEnterPin(pin)) < 0) return Fail("entering the PIN", code);
+    }
+
+    char name[64] = {};
+    int technology = 0;
+    if (KtGetOperatorName(name, sizeof name, &technology) >= 0) {
+        std::printf("Operator: %s\n", name[0] ? name : "(none)");
+    }
+    int rssi = 99;
+    int ber = 99;
+    if (KtGetSignalQuality(&rssi, &ber) >= 0) std::printf("Signal: %d\n", rssi);
+
+    SmsJoinedMessage* messages = nullptr;
+    int count = 0;
+    if ((code = KtListJoinedSmsMessages(&messages, &count)) < 0) {
+        return Fail("listing the messages", code);
+    }
+    std::printf("Messages: %d\n", count);
+    for (int i = 0; i < count; ++i) {
+        std::printf("%d %s%s: %s\n", messages[i].record.index, messages[i].record.number,
+                    messages[i].complete ? "" : " (incomplete)", messages[i].text);
+    }
+    KtFreeMemory(messages);
+    KtUninitialize();
+    return 0;
+}

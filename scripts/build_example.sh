@@ -1,0 +1,16 @@
+#!/bin/sh
+# Builds examples/kite_example.cpp the way an outside program is built: the
+# library installed alone into a fresh prefix, then the compiler given only
+# what pkg-config says about kite.
+#   scripts/build_example.sh BUILD_DIR OUT_DIR
+set -eu
+build=$1
+out=$2
+here=$(cd "$(dirname "$0")/.." && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+cmake --install "$build" --prefix "$out/prefix" --component KiteDevelopment >/dev/null
+export PKG_CONFIG_PATH="$out/prefix/lib/pkgconfig"
+# shellcheck disable=SC2046  # pkg-config prints separate words on purpose
+c++ "$here/examples/kite_example.cpp" $(pkg-config --cflags --libs kite) \
+    -Wl,-rpath,"$out/prefix/lib" -o "$out/kite_example"
