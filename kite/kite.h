@@ -107,6 +107,16 @@ KtResult KtDeleteSmsMessage(int index);
 KtResult KtGetSmsStorageState(int* total, int* used);
 KtResult KtGetSmsServiceCenter(char* buffer, unsigned size);
 
+// ---- USSD (balance queries and operator menus) -------------------------------
+// Sends a code of the characters 0-9 * # and waits up to 30 s for the
+// network's reply. A reply with status UssdActionNeeded is a menu, answered
+// with KtAnswerUssd. Anything else in the code: KtErrorInvalidArgument.
+KtResult KtSendUssd(const char* code, UssdReply* reply);
+// Answers a menu with up to 160 GSM characters and waits for the next reply.
+KtResult KtAnswerUssd(const char* text, UssdReply* reply);
+// Ends a USSD session ("AT+CUSD=2").
+KtResult KtCancelUssd();
+
 // ---- Client storage -------------------------------------------------------------
 KtResult KtSetClientString(const char* text);
 KtResult KtGetClientString(char* buffer, unsigned size);
