@@ -1,7 +1,9 @@
 #include "app/frame_main.h"
 
 #include <wx/icon.h>
+#include <wx/menu.h>
 
+#include <memory>
 #include <mutex>
 
 #include "app/app_device_model.h"
@@ -9,6 +11,7 @@
 #include "app/app_library.h"
 #include "app/device_values.h"
 #include "app/images.h"
+#include "app/main_window_menu.h"
 #include "app/message_box.h"
 #include "app/panel_main.h"
 #include "app/sarvo_app.h"
@@ -52,6 +55,11 @@ wxBEGIN_EVENT_TABLE(FrameMain, wxFrame)
     EVT_COMMAND(wxID_ANY, EVT_SETTINGS_CLOSED, FrameMain::OnSettingsClosed)
     EVT_COMMAND(wxID_ANY, EVT_PIN_DIALOG_CLOSED, FrameMain::OnPinDialogClosed)
     EVT_COMMAND(wxID_ANY, EVT_STANDBY, FrameMain::OnStandby)
+    EVT_COMMAND(wxID_ANY, EVT_MESSAGES_CHANGED, FrameMain::OnMessagesChanged)
+    EVT_COMMAND(wxID_ANY, EVT_MESSAGE_DELIVERED, FrameMain::OnMessageDelivered)
+    EVT_COMMAND(wxID_ANY, EVT_USSD_RECEIVED, FrameMain::OnUssdReceived)
+    EVT_CONTEXT_MENU(FrameMain::OnContextMenu)
+    EVT_MENU(ID_MENU_MESSAGES, FrameMain::OnMessagesEntry)
     EVT_CLOSE(FrameMain::OnClose)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -63,6 +71,7 @@ wxEND_EVENT_TABLE()
       closing(false) {
     SetIcon(wxIcon(kIconXpm));
     panel = new PanelMain(this);
+    InstallMainWindowShortcuts(this);
 }
 
 FrameMain::~FrameMain() {
@@ -174,6 +183,37 @@ void FrameMain::OnDeviceInitFailed(wxCommandEvent& event) {
     ShowBox(Failure("Device initialization failed!", event.GetExtraLong()), kErrorBox);
     // Stays until the next status update.
     if (panel) panel->SetStatusText("Failed to initalize the card");
+}
+
+// ---- Menu and the messages window ----------------------------------------------
+
+void FrameMain::OnContextMenu(wxContextMenuEvent&) {
+    std::unique_ptr<wxMenu> menu(BuildMainWindowMenu());
+    PopupMenu(menu.get());
+}
+
+void FrameMain::OnMessagesEntry(wxCommandEvent&) {
+    OpenMessages();
+}
+
+void FrameMain::OpenMessages() {
+    if (!messagesWindow) messagesWindow = new FrameMessages(this);
+    messagesWindow->Show();
+    messagesWindow->Raise();
+}
+
+void FrameMain::OnMessagesChanged(wxCommandEvent&) {
+    if (messagesWindow) messagesWindow->ReloadMessages();
+}
+
+void FrameMain::OnMessageDelivered(wxCommandEvent& event) {
+    if (!messagesWindow) return;
+    const wxString both = event.GetString();
+    messagesWindow->AddDeliveredMessage(both.BeforeFirst('\n'), both.AfterFirst('\n'));
+}
+
+void FrameMain::OnUssdReceived(wxCommandEvent& event) {
+    if (messagesWindow) messagesWindow->ShowUssd(event.GetString(), event.GetInt());
 }
 
 // ---- Dialogs, power signal, closing -------------------------------------------

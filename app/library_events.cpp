@@ -115,7 +115,31 @@ void AppDeviceModel::OnLibraryEvent(int kind, int* data) {
             Post(EVT_SIGNAL_QUALITY_CHANGED);
             return;
         }
-        case EventMessageReceived:
+        case EventMessageStored:
+            Post(EVT_MESSAGES_CHANGED);
+            return;
+        case EventMessageReceived: {
+            // The record is ours from the call on: its number and text travel
+            // in the event, the record goes back.
+            if (const auto* record = reinterpret_cast<const SmsRecord*>(data)) {
+                wxCommandEvent event = MakeAppEvent(EVT_MESSAGE_DELIVERED);
+                event.SetString(FromLibraryText(record->number) + "\n" +
+                                FromLibraryText(record->text));
+                PostToMainFrame(event);
+            }
+            library->FreeMemory(data);
+            return;
+        }
+        case EventUssdReceived: {
+            if (const auto* record = reinterpret_cast<const UssdReply*>(data)) {
+                wxCommandEvent event = MakeAppEvent(EVT_USSD_RECEIVED);
+                event.SetString(FromLibraryText(record->text));
+                event.SetInt(record->status);
+                PostToMainFrame(event);
+            }
+            library->FreeMemory(data);
+            return;
+        }
         case EventStatusReport:
             // The record is ours from the call on; the program has no use for it.
             library->FreeMemory(data);
@@ -123,7 +147,6 @@ void AppDeviceModel::OnLibraryEvent(int kind, int* data) {
         case EventWcdmaSignalQuality:
         case EventVoiceState:
         case EventSimState:
-        case EventMessageStored:
             return;
     }
 }
