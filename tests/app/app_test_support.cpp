@@ -61,6 +61,33 @@ FakeLibrary::FakeLibrary() {
         *out = networks;
         return KtSuccess;
     }));
+    ON_CALL(*this, ListSmsMessages(_)).WillByDefault(Invoke([this](std::vector<SmsRecord>* out) {
+        *out = messages;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, ReadSmsMessage(_, _)).WillByDefault(Invoke([this](int index, SmsRecord* out) {
+        for (const SmsRecord& m : messages) {
+            if (m.index == index) {
+                *out = m;
+                return KtSuccess;
+            }
+        }
+        return KtCmsError(321);
+    }));
+    ON_CALL(*this, DeleteSmsMessage(_)).WillByDefault(Invoke([this](int index) {
+        for (auto it = messages.begin(); it != messages.end(); ++it) {
+            if (it->index == index) {
+                messages.erase(it);
+                return KtSuccess;
+            }
+        }
+        return KtCmsError(321);
+    }));
+    ON_CALL(*this, GetSmsStorageState(_, _)).WillByDefault(Invoke([this](int* total, int* used) {
+        *total = storageTotal;
+        *used = static_cast<int>(messages.size());
+        return KtSuccess;
+    }));
 }
 
 AppEventRecorder::AppEventRecorder() {

@@ -59,11 +59,23 @@ class FakeLibrary : public AppLibrary {
     MOCK_METHOD(KtResult, EnterPin, (const char*), (override));
     MOCK_METHOD(KtResult, ScanNetworks, (std::vector<NetworkEntry>*), (override));
     MOCK_METHOD(KtResult, SelectNetwork, (int, int, int), (override));
+    MOCK_METHOD(KtResult, ListSmsMessages, (std::vector<SmsRecord>*), (override));
+    MOCK_METHOD(KtResult, ReadSmsMessage, (int, SmsRecord*), (override));
+    MOCK_METHOD(KtResult, DeleteSmsMessage, (int), (override));
+    MOCK_METHOD(KtResult, SendSmsMessage, (const SmsRecord&), (override));
+    MOCK_METHOD(KtResult, GetSmsStorageState, (int*, int*), (override));
+    MOCK_METHOD(KtResult, SendUssd, (const char*, UssdReply*), (override));
+    MOCK_METHOD(KtResult, AnswerUssd, (const char*, UssdReply*), (override));
+    MOCK_METHOD(KtResult, CancelUssd, (), (override));
+    MOCK_METHOD(KtResult, GetImsi, (char*, unsigned), (override));
 
     FakeDevice device;
     std::string storedApn;
     int pinState = 1;
     std::vector<NetworkEntry> networks;
+    // The card's message storage as the fake lists it.
+    std::vector<SmsRecord> messages;
+    int storageTotal = 30;
 };
 
 struct BoxCall {

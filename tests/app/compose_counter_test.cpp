@@ -27,9 +27,9 @@ TEST(ComposeCounter, CodingPartsAndCharactersLeft) {
         {std::string(161, 'a'), 0, 161, 2, 145},
         {std::string(306, 'a'), 0, 306, 2, 0},
         {std::string(307, 'a'), 0, 307, 3, 152},
-        {"a[b]", 0, 6, 1, 154},            // extension characters count two
-        {"\xa4", 0, 2, 1, 158},            // the euro sign: an extension character
-        {"\xbd", 2, 1, 1, 69},             // a character without a GSM form: UCS2
+        {"a[b]", 0, 6, 1, 154},  // extension characters count two
+        {"\xa4", 0, 2, 1, 158},  // the euro sign: an extension character
+        {"\xbd", 2, 1, 1, 69},   // a character without a GSM form: UCS2
         {std::string(70, 'x') + "\xbd", 2, 71, 2, 63},
     };
     for (const Row& row : rows) {

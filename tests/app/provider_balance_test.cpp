@@ -67,7 +67,7 @@ TEST_F(ProviderBalance, TheProviderOfTheNetworkGivesItsCode) {
         const char* code;
     };
     const Row rows[] = {
-        {"262", "01", "*100#"}, {"262", "06", "*100#"}, {"262", "02", ""},
+        {"262", "01", "*100#"}, {"262", "06", "*100#"},  {"262", "02", ""},
         {"262", "03", ""},      {"310", "260", "#999#"}, {"", "01", ""},
     };
     for (const Row& row : rows) {
