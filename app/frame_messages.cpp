@@ -74,39 +74,39 @@ wxString Failure(const wxString& text, long code) {
 }  // namespace
 
 FrameMessages::FrameMessages(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, "Messages", wxDefaultPosition, wxSize(560, 520),
+    : wxFrame(parent, wxID_ANY, "Messages", wxDefaultPosition, wxSize(560, 466),
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN,
               "messages") {
-    auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(560, 520));
-    list = new wxListCtrl(panel, ID_MESSAGE_LIST, wxPoint(8, 8), wxSize(544, 150),
+    auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(560, 466));
+    list = new wxListCtrl(panel, ID_MESSAGE_LIST, wxPoint(8, 8), wxSize(544, 130),
                           wxLC_REPORT | wxLC_SINGLE_SEL);
     list->AppendColumn("From / to", wxLIST_FORMAT_LEFT, 130);
-    list->AppendColumn("Time", wxLIST_FORMAT_LEFT, 120);
-    list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 290);
-    fullText = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 164), wxSize(544, 70),
+    list->AppendColumn("Time", wxLIST_FORMAT_LEFT, 140);
+    list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 270);
+    fullText = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 144), wxSize(544, 56),
                               wxTE_MULTILINE | wxTE_READONLY);
-    replyButton = new wxButton(panel, ID_MESSAGE_REPLY, "Reply", wxPoint(8, 240), wxSize(80, 28));
-    newButton = new wxButton(panel, ID_MESSAGE_NEW, "New", wxPoint(96, 240), wxSize(80, 28));
+    replyButton = new wxButton(panel, ID_MESSAGE_REPLY, "Reply", wxPoint(8, 206), wxSize(80, 28));
+    newButton = new wxButton(panel, ID_MESSAGE_NEW, "New", wxPoint(96, 206), wxSize(80, 28));
     deleteButton =
-        new wxButton(panel, ID_MESSAGE_DELETE, "Delete", wxPoint(184, 240), wxSize(80, 28));
-    storageText = new wxStaticText(panel, wxID_ANY, "", wxPoint(300, 246), wxSize(252, 20));
+        new wxButton(panel, ID_MESSAGE_DELETE, "Delete", wxPoint(184, 206), wxSize(80, 28));
+    storageText = new wxStaticText(panel, wxID_ANY, "", wxPoint(300, 212), wxSize(252, 20));
 
-    new wxStaticText(panel, wxID_ANY, "To:", wxPoint(8, 284));
-    numberField = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(40, 278), wxSize(200, 28));
-    composeText = new wxTextCtrl(panel, ID_COMPOSE_TEXT, "", wxPoint(8, 310), wxSize(544, 56),
+    new wxStaticText(panel, wxID_ANY, "To:", wxPoint(8, 246));
+    numberField = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(40, 240), wxSize(200, 28));
+    composeText = new wxTextCtrl(panel, ID_COMPOSE_TEXT, "", wxPoint(8, 272), wxSize(544, 50),
                                  wxTE_MULTILINE);
-    counterText = new wxStaticText(panel, wxID_ANY, "", wxPoint(8, 376), wxSize(440, 20));
-    sendButton = new wxButton(panel, ID_MESSAGE_SEND, "Send", wxPoint(472, 370), wxSize(80, 28));
+    counterText = new wxStaticText(panel, wxID_ANY, "", wxPoint(8, 334), wxSize(440, 20));
+    sendButton = new wxButton(panel, ID_MESSAGE_SEND, "Send", wxPoint(472, 328), wxSize(80, 28));
 
-    new wxStaticText(panel, wxID_ANY, "USSD:", wxPoint(8, 416));
+    new wxStaticText(panel, wxID_ANY, "USSD:", wxPoint(8, 370));
     ussdField =
-        new wxTextCtrl(panel, wxID_ANY, "", wxPoint(60, 410), wxSize(150, 28), wxTE_PROCESS_ENTER);
-    ussdButton = new wxButton(panel, ID_USSD_SEND, "Send", wxPoint(216, 410), wxSize(80, 28));
+        new wxTextCtrl(panel, wxID_ANY, "", wxPoint(60, 364), wxSize(150, 28), wxTE_PROCESS_ENTER);
+    ussdButton = new wxButton(panel, ID_USSD_SEND, "Send", wxPoint(216, 364), wxSize(80, 28));
     balanceButton =
-        new wxButton(panel, ID_USSD_BALANCE, "Check balance", wxPoint(304, 410), wxSize(130, 28));
+        new wxButton(panel, ID_USSD_BALANCE, "Check balance", wxPoint(304, 364), wxSize(130, 28));
     ussdCancelButton =
-        new wxButton(panel, ID_USSD_CANCEL, "Cancel", wxPoint(442, 410), wxSize(110, 28));
-    ussdReply = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 444), wxSize(544, 64),
+        new wxButton(panel, ID_USSD_CANCEL, "Cancel", wxPoint(442, 364), wxSize(110, 28));
+    ussdReply = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 398), wxSize(544, 60),
                                wxTE_MULTILINE | wxTE_READONLY);
 
     list->Bind(wxEVT_LIST_ITEM_SELECTED, &FrameMessages::OnSelected, this);
