@@ -3,12 +3,14 @@
 #include <wx/icon.h>
 #include <wx/menu.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
 #include "app/app_device_model.h"
 #include "app/app_events.h"
 #include "app/app_library.h"
+#include "app/desktop_notifier.h"
 #include "app/device_values.h"
 #include "app/images.h"
 #include "app/main_window_menu.h"
@@ -151,6 +153,7 @@ void FrameMain::OnCheckPin(wxCommandEvent&) {
         return;
     }
     if (pinState == SimPin) {
+        ShowDesktopNotification("PIN needed", "Enter the SIM card's PIN to use the card.");
         pinDialog = new DlgPin(this);
         pinDialog->Show();
     } else if (pinState == SimPuk) {
@@ -172,6 +175,9 @@ void FrameMain::OnQueryApn(wxCommandEvent&) {
 }
 
 void FrameMain::OnConnectionError(wxCommandEvent& event) {
+    if (event.GetExtraLong() == KtErrorConnectionLost) {
+        ShowDesktopNotification("Connection lost", "The network ended the data connection.");
+    }
     ShowBox(Failure("Connection failed!", event.GetExtraLong()), kErrorBox);
 }
 
@@ -202,18 +208,39 @@ void FrameMain::OpenMessages() {
     messagesWindow->Raise();
 }
 
-void FrameMain::OnMessagesChanged(wxCommandEvent&) {
+void FrameMain::NotifyMessage(const wxString& number, const wxString& text) {
+    wxWeakRef<FrameMain> self(this);
+    ShowDesktopNotification(("New message from " + number).ToStdString(wxConvUTF8),
+                            text.ToStdString(wxConvUTF8), [self] {
+                                if (self) self->OpenMessages();
+                            });
+}
+
+void FrameMain::OnMessagesChanged(wxCommandEvent& event) {
     if (messagesWindow) messagesWindow->ReloadMessages();
+    AppLibrary* library = TheAppLibrary();
+    SmsRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (library && library->ReadSmsMessage(static_cast<int>(event.GetExtraLong()), &record) >= 0) {
+        record.number[sizeof record.number - 1] = '\0';
+        record.text[sizeof record.text - 1] = '\0';
+        NotifyMessage(FromLibraryText(record.number), FromLibraryText(record.text));
+    } else {
+        NotifyMessage("the network", "");
+    }
 }
 
 void FrameMain::OnMessageDelivered(wxCommandEvent& event) {
-    if (!messagesWindow) return;
     const wxString both = event.GetString();
-    messagesWindow->AddDeliveredMessage(both.BeforeFirst('\n'), both.AfterFirst('\n'));
+    if (messagesWindow) {
+        messagesWindow->AddDeliveredMessage(both.BeforeFirst('\n'), both.AfterFirst('\n'));
+    }
+    NotifyMessage(both.BeforeFirst('\n'), both.AfterFirst('\n'));
 }
 
 void FrameMain::OnUssdReceived(wxCommandEvent& event) {
     if (messagesWindow) messagesWindow->ShowUssd(event.GetString(), event.GetInt());
+    ShowDesktopNotification("Message from the network", event.GetString().ToStdString(wxConvUTF8));
 }
 
 // ---- Dialogs, power signal, closing -------------------------------------------

@@ -61,6 +61,8 @@ class FrameMain : public wxFrame {
     void OnClose(wxCloseEvent& event);
 
     int ShowBox(const wxString& text, long style);
+    // A desktop notification whose click opens the messages window.
+    void NotifyMessage(const wxString& number, const wxString& text);
 
     PanelMain* panel;
     // The open dialogs, not owned: top-level windows destroy themselves.

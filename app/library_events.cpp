@@ -1,6 +1,7 @@
 // The library's two callbacks: notification in, mirrored value and window
 // event out. They run on the library's Communicator thread and never touch
 // a window.
+#include <cstdint>
 #include <cstring>
 
 #include "app/app_device_model.h"
@@ -116,7 +117,8 @@ void AppDeviceModel::OnLibraryEvent(int kind, int* data) {
             return;
         }
         case EventMessageStored:
-            Post(EVT_MESSAGES_CHANGED);
+            // The storage index of the new message travels in the event.
+            PostWithCode(EVT_MESSAGES_CHANGED, static_cast<int>(reinterpret_cast<intptr_t>(data)));
             return;
         case EventMessageReceived: {
             // The record is ours from the call on: its number and text travel
