@@ -9,6 +9,7 @@ namespace {
 constexpr char kApplicationName[] = "Wayfarerlink Connect";
 
 bool initialised = false;
+DesktopNotificationSink testSink;
 bool failureLogged = false;
 
 struct ClickAction {
@@ -38,8 +39,16 @@ void OnClosed(NotifyNotification* notification, gpointer) {
 
 }  // namespace
 
+void SetDesktopNotificationSink(DesktopNotificationSink sink) {
+    testSink = std::move(sink);
+}
+
 void ShowDesktopNotification(const std::string& summary, const std::string& body,
                              std::function<void()> onClick) {
+    if (testSink) {
+        testSink(summary, body, onClick);
+        return;
+    }
     if (!initialised) {
         initialised = notify_init(kApplicationName);
         if (!initialised) {

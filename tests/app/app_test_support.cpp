@@ -7,6 +7,7 @@
 
 #include "app/app_device_model.h"
 #include "app/app_events.h"
+#include "app/desktop_notifier.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/sarvo_app.h"
@@ -113,6 +114,9 @@ int AppEventRecorder::FilterEvent(wxEvent& event) {
         EVT_PIN_DIALOG_CLOSED,
         EVT_STANDBY,
         EVT_PIN_TEXT_CHANGED,
+        EVT_MESSAGES_CHANGED,
+        EVT_MESSAGE_DELIVERED,
+        EVT_USSD_RECEIVED,
         wxEVT_CLOSE_WINDOW,
     };
     for (wxEventType type : kAppTypes) {
@@ -135,6 +139,10 @@ void AppTest::SetUp() {
     if (NeedsDisplay() && !GuiAvailable()) GTEST_SKIP() << GuiUnavailableReason();
     AppDeviceModel::Reset();
     SetAppLibrary(&library);
+    SetDesktopNotificationSink([this](const std::string& summary, const std::string& body,
+                                      const std::function<void()>& onClick) {
+        notificationsShown.push_back({summary, body, onClick});
+    });
     SetMessageBoxResponder(
         [this](const wxString& text, const wxString& caption, long style, wxWindow* parent) {
             boxes.push_back({text, caption, style, parent});
@@ -154,6 +162,7 @@ void AppTest::TearDown() {
         }
         app->AttachFrame(nullptr);
     }
+    SetDesktopNotificationSink({});
     SetMessageBoxResponder({});
     SetAppLibrary(nullptr);
     AppDeviceModel::Reset();

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ class FakeLibrary : public AppLibrary {
     int storageTotal = 30;
 };
 
+struct NotificationCall {
+    std::string summary;
+    std::string body;
+    std::function<void()> onClick;
+};
+
 struct BoxCall {
     wxString text;
     wxString caption;
@@ -127,6 +134,7 @@ class AppTest : public testing::Test {
 
     testing::NiceMock<FakeLibrary> library;
     std::vector<BoxCall> boxes;
+    std::vector<NotificationCall> notificationsShown;
     std::deque<int> answers;
     FrameMain* frame = nullptr;
     SarvoApp* app = nullptr;
