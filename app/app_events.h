@@ -22,6 +22,15 @@ wxDECLARE_EVENT(EVT_CONNECTION_ERROR, wxCommandEvent);
 // dialog before the old one's closing event arrives).
 wxDECLARE_EVENT(EVT_SETTINGS_CLOSED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_PIN_DIALOG_CLOSED, wxCommandEvent);
+// The card's message storage changed (a message arrived); the messages
+// window reads it again.
+wxDECLARE_EVENT(EVT_MESSAGES_CHANGED, wxCommandEvent);
+// A message the card delivered without storing it: number in the string,
+// a newline, then the text.
+wxDECLARE_EVENT(EVT_MESSAGE_DELIVERED, wxCommandEvent);
+// A USSD message the network sent on its own: the text in the string, the
+// status in the int.
+wxDECLARE_EVENT(EVT_USSD_RECEIVED, wxCommandEvent);
 // The system is about to suspend (forwarded SIGPWR).
 wxDECLARE_EVENT(EVT_STANDBY, wxCommandEvent);
 // Queued by PasswordCtrl on its own dialog; the event object is the control.

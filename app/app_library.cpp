@@ -33,3 +33,31 @@ std::string ToLibraryText(const wxString& text) {
     const wxCharBuffer raw = text.To8BitData();
     return raw.data() ? std::string(raw.data()) : std::string();
 }
+
+KtResult AppLibrary::ListSmsMessages(std::vector<SmsRecord>*) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::ReadSmsMessage(int, SmsRecord*) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::DeleteSmsMessage(int) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::SendSmsMessage(const SmsRecord&) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::GetSmsStorageState(int*, int*) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::SendUssd(const char*, UssdReply*) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::AnswerUssd(const char*, UssdReply*) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::CancelUssd() {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::GetImsi(char*, unsigned) {
+    return KtErrorNotSupported;
+}

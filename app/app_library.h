@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kite/kite.h"
+#include "kite/sms/sms_record.h"
 
 // One network found by a scan, as the settings dialog lists it.
 struct NetworkEntry {
@@ -57,6 +58,21 @@ class AppLibrary {
     // block is released before this returns.
     virtual KtResult ScanNetworks(std::vector<NetworkEntry>* entries) = 0;
     virtual KtResult SelectNetwork(int mode, int operatorCode, int technology) = 0;
+
+    // ---- The messages window ------------------------------------------------
+    // Not every library the windows run against has them: the defaults
+    // answer KtErrorNotSupported.
+    // Lists and copies the card's messages; the library's block is released
+    // before this returns.
+    virtual KtResult ListSmsMessages(std::vector<SmsRecord>* records);
+    virtual KtResult ReadSmsMessage(int index, SmsRecord* record);
+    virtual KtResult DeleteSmsMessage(int index);
+    virtual KtResult SendSmsMessage(const SmsRecord& record);
+    virtual KtResult GetSmsStorageState(int* total, int* used);
+    virtual KtResult SendUssd(const char* code, UssdReply* reply);
+    virtual KtResult AnswerUssd(const char* text, UssdReply* reply);
+    virtual KtResult CancelUssd();
+    virtual KtResult GetImsi(char* buffer, unsigned size);
 };
 
 // The installed library; null until the program (or a test) installs one.

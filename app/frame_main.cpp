@@ -1,14 +1,19 @@
 #include "app/frame_main.h"
 
 #include <wx/icon.h>
+#include <wx/menu.h>
 
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "app/app_device_model.h"
 #include "app/app_events.h"
 #include "app/app_library.h"
+#include "app/desktop_notifier.h"
 #include "app/device_values.h"
 #include "app/images.h"
+#include "app/main_window_menu.h"
 #include "app/message_box.h"
 #include "app/panel_main.h"
 #include "app/sarvo_app.h"
@@ -52,6 +57,11 @@ wxBEGIN_EVENT_TABLE(FrameMain, wxFrame)
     EVT_COMMAND(wxID_ANY, EVT_SETTINGS_CLOSED, FrameMain::OnSettingsClosed)
     EVT_COMMAND(wxID_ANY, EVT_PIN_DIALOG_CLOSED, FrameMain::OnPinDialogClosed)
     EVT_COMMAND(wxID_ANY, EVT_STANDBY, FrameMain::OnStandby)
+    EVT_COMMAND(wxID_ANY, EVT_MESSAGES_CHANGED, FrameMain::OnMessagesChanged)
+    EVT_COMMAND(wxID_ANY, EVT_MESSAGE_DELIVERED, FrameMain::OnMessageDelivered)
+    EVT_COMMAND(wxID_ANY, EVT_USSD_RECEIVED, FrameMain::OnUssdReceived)
+    EVT_CONTEXT_MENU(FrameMain::OnContextMenu)
+    EVT_MENU(ID_MENU_MESSAGES, FrameMain::OnMessagesEntry)
     EVT_CLOSE(FrameMain::OnClose)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -63,6 +73,7 @@ wxEND_EVENT_TABLE()
       closing(false) {
     SetIcon(wxIcon(kIconXpm));
     panel = new PanelMain(this);
+    InstallMainWindowShortcuts(this);
 }
 
 FrameMain::~FrameMain() {
@@ -142,6 +153,7 @@ void FrameMain::OnCheckPin(wxCommandEvent&) {
         return;
     }
     if (pinState == SimPin) {
+        ShowDesktopNotification("PIN needed", "Enter the SIM card's PIN to use the card.");
         pinDialog = new DlgPin(this);
         pinDialog->Show();
     } else if (pinState == SimPuk) {
@@ -163,6 +175,9 @@ void FrameMain::OnQueryApn(wxCommandEvent&) {
 }
 
 void FrameMain::OnConnectionError(wxCommandEvent& event) {
+    if (event.GetExtraLong() == KtErrorConnectionLost) {
+        ShowDesktopNotification("Connection lost", "The network ended the data connection.");
+    }
     ShowBox(Failure("Connection failed!", event.GetExtraLong()), kErrorBox);
 }
 
@@ -174,6 +189,58 @@ void FrameMain::OnDeviceInitFailed(wxCommandEvent& event) {
     ShowBox(Failure("Device initialization failed!", event.GetExtraLong()), kErrorBox);
     // Stays until the next status update.
     if (panel) panel->SetStatusText("Failed to initalize the card");
+}
+
+// ---- Menu and the messages window ----------------------------------------------
+
+void FrameMain::OnContextMenu(wxContextMenuEvent&) {
+    std::unique_ptr<wxMenu> menu(BuildMainWindowMenu());
+    PopupMenu(menu.get());
+}
+
+void FrameMain::OnMessagesEntry(wxCommandEvent&) {
+    OpenMessages();
+}
+
+void FrameMain::OpenMessages() {
+    if (!messagesWindow) messagesWindow = new FrameMessages(this);
+    messagesWindow->Show();
+    messagesWindow->Raise();
+}
+
+void FrameMain::NotifyMessage(const wxString& number, const wxString& text) {
+    wxWeakRef<FrameMain> self(this);
+    ShowDesktopNotification(("New message from " + number).ToStdString(wxConvUTF8),
+                            text.ToStdString(wxConvUTF8), [self] {
+                                if (self) self->OpenMessages();
+                            });
+}
+
+void FrameMain::OnMessagesChanged(wxCommandEvent& event) {
+    if (messagesWindow) messagesWindow->ReloadMessages();
+    AppLibrary* library = TheAppLibrary();
+    SmsRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (library && library->ReadSmsMessage(static_cast<int>(event.GetExtraLong()), &record) >= 0) {
+        record.number[sizeof record.number - 1] = '\0';
+        record.text[sizeof record.text - 1] = '\0';
+        NotifyMessage(FromLibraryText(record.number), FromLibraryText(record.text));
+    } else {
+        NotifyMessage("the network", "");
+    }
+}
+
+void FrameMain::OnMessageDelivered(wxCommandEvent& event) {
+    const wxString both = event.GetString();
+    if (messagesWindow) {
+        messagesWindow->AddDeliveredMessage(both.BeforeFirst('\n'), both.AfterFirst('\n'));
+    }
+    NotifyMessage(both.BeforeFirst('\n'), both.AfterFirst('\n'));
+}
+
+void FrameMain::OnUssdReceived(wxCommandEvent& event) {
+    if (messagesWindow) messagesWindow->ShowUssd(event.GetString(), event.GetInt());
+    ShowDesktopNotification("Message from the network", event.GetString().ToStdString(wxConvUTF8));
 }
 
 // ---- Dialogs, power signal, closing -------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "app/dlg_pin.h"
 #include "app/dlg_settings.h"
+#include "app/frame_messages.h"
 
 class PanelMain;
 
@@ -21,6 +22,9 @@ class FrameMain : public wxFrame {
     PanelMain* Panel() const { return panel; }
     DlgPin* PinDialog() const { return pinDialog.get(); }
     DlgSettings* SettingsDialog() const { return settingsDialog.get(); }
+    FrameMessages* MessagesWindow() const { return messagesWindow.get(); }
+    // Opens the messages window, or raises the one that is open.
+    void OpenMessages();
     const wxString& Apn() const { return apn; }
     // Set once the window has decided to close; from then on PostToFrame
     // drops every event for it. Written under the posting gate.
@@ -43,6 +47,13 @@ class FrameMain : public wxFrame {
     void OnNetworkStatusChanged(wxCommandEvent& event);
     void OnDeviceInitFailed(wxCommandEvent& event);
 
+    // ---- Menu and the messages window -----------------------------------
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnMessagesEntry(wxCommandEvent& event);
+    void OnMessagesChanged(wxCommandEvent& event);
+    void OnMessageDelivered(wxCommandEvent& event);
+    void OnUssdReceived(wxCommandEvent& event);
+
     // ---- Dialogs, power signal, closing ---------------------------------
     void OnSettingsClosed(wxCommandEvent& event);
     void OnPinDialogClosed(wxCommandEvent& event);
@@ -50,12 +61,15 @@ class FrameMain : public wxFrame {
     void OnClose(wxCloseEvent& event);
 
     int ShowBox(const wxString& text, long style);
+    // A desktop notification whose click opens the messages window.
+    void NotifyMessage(const wxString& number, const wxString& text);
 
     PanelMain* panel;
     // The open dialogs, not owned: top-level windows destroy themselves.
     // Weak references become null the moment a dialog is destroyed.
     wxWeakRef<DlgPin> pinDialog;
     wxWeakRef<DlgSettings> settingsDialog;
+    wxWeakRef<FrameMessages> messagesWindow;
     // The APN used for connecting; read from the card, changed by the
     // settings dialog.
     wxString apn;

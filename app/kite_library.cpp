@@ -97,3 +97,36 @@ KtResult KiteLibrary::ScanNetworks(std::vector<NetworkEntry>* entries) {
 KtResult KiteLibrary::SelectNetwork(int mode, int operatorCode, int technology) {
     return KtSelectNetwork(mode, operatorCode, technology);
 }
+
+KtResult KiteLibrary::ListSmsMessages(std::vector<SmsRecord>* records) {
+    SmsRecord* list = nullptr;
+    int count = 0;
+    const KtResult result = KtListSmsMessages(&list, &count);
+    if (result >= 0 && list != nullptr) records->assign(list, list + count);
+    KtFreeMemory(list);
+    return result;
+}
+KtResult KiteLibrary::ReadSmsMessage(int index, SmsRecord* record) {
+    return KtReadSmsMessage(index, record);
+}
+KtResult KiteLibrary::DeleteSmsMessage(int index) {
+    return KtDeleteSmsMessage(index);
+}
+KtResult KiteLibrary::SendSmsMessage(const SmsRecord& record) {
+    return KtSendSmsMessage(&record);
+}
+KtResult KiteLibrary::GetSmsStorageState(int* total, int* used) {
+    return KtGetSmsStorageState(total, used);
+}
+KtResult KiteLibrary::SendUssd(const char* code, UssdReply* reply) {
+    return KtSendUssd(code, reply);
+}
+KtResult KiteLibrary::AnswerUssd(const char* text, UssdReply* reply) {
+    return KtAnswerUssd(text, reply);
+}
+KtResult KiteLibrary::CancelUssd() {
+    return KtCancelUssd();
+}
+KtResult KiteLibrary::GetImsi(char* buffer, unsigned size) {
+    return KtGetImsi(buffer, size);
+}

@@ -26,4 +26,13 @@ class KiteLibrary : public AppLibrary {
     KtResult GetPinRetryCounters(int* pin, int* puk) override;
     KtResult ScanNetworks(std::vector<NetworkEntry>* entries) override;
     KtResult SelectNetwork(int mode, int operatorCode, int technology) override;
+    KtResult ListSmsMessages(std::vector<SmsRecord>* records) override;
+    KtResult ReadSmsMessage(int index, SmsRecord* record) override;
+    KtResult DeleteSmsMessage(int index) override;
+    KtResult SendSmsMessage(const SmsRecord& record) override;
+    KtResult GetSmsStorageState(int* total, int* used) override;
+    KtResult SendUssd(const char* code, UssdReply* reply) override;
+    KtResult AnswerUssd(const char* text, UssdReply* reply) override;
+    KtResult CancelUssd() override;
+    KtResult GetImsi(char* buffer, unsigned size) override;
 };

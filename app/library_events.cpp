@@ -1,6 +1,7 @@
 // The library's two callbacks: notification in, mirrored value and window
 // event out. They run on the library's Communicator thread and never touch
 // a window.
+#include <cstdint>
 #include <cstring>
 
 #include "app/app_device_model.h"
@@ -118,7 +119,32 @@ void AppDeviceModel::OnLibraryEvent(int kind, int* data) {
             Post(EVT_SIGNAL_QUALITY_CHANGED);
             return;
         }
-        case EventMessageReceived:
+        case EventMessageStored:
+            // The storage index of the new message travels in the event.
+            PostWithCode(EVT_MESSAGES_CHANGED, static_cast<int>(reinterpret_cast<intptr_t>(data)));
+            return;
+        case EventMessageReceived: {
+            // The record is ours from the call on: its number and text travel
+            // in the event, the record goes back.
+            if (const auto* record = reinterpret_cast<const SmsRecord*>(data)) {
+                wxCommandEvent event = MakeAppEvent(EVT_MESSAGE_DELIVERED);
+                event.SetString(FromLibraryText(record->number) + "\n" +
+                                FromLibraryText(record->text));
+                PostToMainFrame(event);
+            }
+            library->FreeMemory(data);
+            return;
+        }
+        case EventUssdReceived: {
+            if (const auto* record = reinterpret_cast<const UssdReply*>(data)) {
+                wxCommandEvent event = MakeAppEvent(EVT_USSD_RECEIVED);
+                event.SetString(FromLibraryText(record->text));
+                event.SetInt(record->status);
+                PostToMainFrame(event);
+            }
+            library->FreeMemory(data);
+            return;
+        }
         case EventStatusReport:
             // The record is ours from the call on; the program has no use for it.
             library->FreeMemory(data);
@@ -126,7 +152,6 @@ void AppDeviceModel::OnLibraryEvent(int kind, int* data) {
         case EventWcdmaSignalQuality:
         case EventVoiceState:
         case EventSimState:
-        case EventMessageStored:
             return;
     }
 }

@@ -162,6 +162,16 @@ KtResult KtListJoinedSmsMessages(SmsJoinedMessage** list, int* count);
 // caller frees it with KtFreeMemory. Blocks for at most 10 s.
 KtResult KtReadSmsMessageText(int index, char** text);
 
+// ---- USSD (balance queries and operator menus) -------------------------------
+// Sends a code of the characters 0-9 * # and waits up to 30 s for the
+// network's reply. A reply with status UssdActionNeeded is a menu, answered
+// with KtAnswerUssd. Anything else in the code: KtErrorInvalidArgument.
+KtResult KtSendUssd(const char* code, UssdReply* reply);
+// Answers a menu with up to 160 GSM characters and waits for the next reply.
+KtResult KtAnswerUssd(const char* text, UssdReply* reply);
+// Ends a USSD session ("AT+CUSD=2").
+KtResult KtCancelUssd();
+
 // ---- Client storage -------------------------------------------------------------
 KtResult KtSetClientString(const char* text);
 KtResult KtGetClientString(char* buffer, unsigned size);

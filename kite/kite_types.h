@@ -240,6 +240,7 @@ enum KtEvent : int {
     EventMessageStored = 13,
     EventMessageReceived = 14,
     EventStatusReport = 15,
+    EventUssdReceived = 16,
 };
 
 using KtEventCallback = void (*)(int event, int* data);
@@ -247,3 +248,27 @@ using KtErrorCallback = void (*)(int kind, int code, int extra);
 // One finished log line (time stamp included, no newline) with its syslog
 // priority: 6 info, 4 warning, 3 error, 5 notice.
 using KtLogCallback = void (*)(int priority, const char* line);
+
+// ---- USSD ---------------------------------------------------------------------
+// The network's status of a USSD exchange (the <m> of "+CUSD:").
+enum UssdStatus : int {
+    UssdDone = 0,            // no further action
+    UssdActionNeeded = 1,    // a menu: the network waits for an answer
+    UssdEndedByNetwork = 2,  // the network ended the session
+    UssdOtherClient = 3,     // another local client answered
+    UssdNotSupported = 4,    // the operation is not supported
+    UssdTimedOut = 5,        // the network timed out
+};
+
+// A USSD message from the network: the reply to a code or an answer, or
+// (notification 16) one that arrived on its own. Notification 16's record
+// is allocated by the library and released with KtFreeMemory.
+struct UssdReply {
+    // 182 GSM characters at most, each up to three bytes of host text.
+    static constexpr int kMaxText = 546;
+
+    std::int32_t status;      // UssdStatus, as the network gave it
+    std::int32_t dcs;         // the data coding scheme as the card gave it, -1 when absent
+    std::int32_t coding;      // 0 GSM 7-bit, 1 8-bit data, 2 UCS2 (as for messages)
+    char text[kMaxText + 1];  // host characters, terminated; empty when none came
+};

@@ -19,6 +19,7 @@
 #include "kite/communicator/communicator_client.h"
 #include "kite/device/card_types.h"
 #include "kite/device/device_types.h"
+#include "kite/device/ussd_exchange.h"
 #include "kite/device/virtual_home_networks.h"
 #include "kite/frame/kt_string.h"
 #include "kite/frame/mutex.h"
@@ -93,6 +94,8 @@ class Device : public Modem, public CommunicatorClient {
     // The SIM's home network code in its six-digit and five-digit reading.
     std::atomic<int> simHomeNetworks[2] = {{0}, {0}};
     VirtualHomeNetworks virtualHomeNetworks;
+    // Where a USSD request meets the network's reply.
+    UssdExchange ussd;
 
     // ---- Client storage ---------------------------------------------------------------
     void SetClientString(const char* text);

@@ -7,6 +7,7 @@
 #include "kite/device/sms_storage_index.h"
 #include "kite/device/unsolicited_messages.h"
 #include "kite/device/unsolicited_table.h"
+#include "kite/device/unsolicited_ussd.h"
 #include "kite/frame/log.h"
 #include "kite/kite_types.h"
 #include "kite/transport/line.h"
@@ -150,6 +151,11 @@ void cNewMessage0(Device& device, AnswerLine& line) {
     HandleTemporaryMessage(device, line, TemporaryMessageDelivered);
 }
 
+// +CUSD: <m>[,"<text>"[,<dcs>]]
+void cUssd(Device& device, AnswerLine& line) {
+    HandleUssd(device, line);
+}
+
 using Handler = void (*)(Device&, AnswerLine&);
 
 struct HandlerEntry {
@@ -174,7 +180,7 @@ const HandlerEntry kHandlers[UnsolicitedCount] = {
     {"cNewMessage0", cNewMessage0},                                  // +CMT:
     {nullptr, nullptr},                                              // _OGCVI:
     {"cAccessTechnology", cAccessTechnology},                        // _OSSYSI:
-    {nullptr, nullptr},                                              // +CUSD:
+    {"cUssd", cUssd},                                                // +CUSD:
     {nullptr, nullptr},                                              // +STC:
     {nullptr, nullptr},                                              // +STUD:
     {nullptr, nullptr},                                              // +STTONE:

@@ -26,6 +26,8 @@ const char* KtSystemPathText(SystemPath which) {
             return "/etc/acpi/suspend2ram_vyn.sh";
         case SystemPath::StandbyScriptBackup:
             return "/etc/acpi/suspend2ram_vyn.bak";
+        case SystemPath::ProviderDatabase:
+            return "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
     }
     return "/";
 }

@@ -20,6 +20,7 @@ enum class SystemPath {
     StandbyScript,         // "/etc/acpi/suspend2ram.sh"
     StandbyScriptPatched,  // "/etc/acpi/suspend2ram_vyn.sh"
     StandbyScriptBackup,   // "/etc/acpi/suspend2ram_vyn.bak"
+    ProviderDatabase,      // the mobile-broadband provider database's serviceproviders.xml
 };
 
 // The path as the system knows it, without the prefix.

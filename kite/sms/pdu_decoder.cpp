@@ -5,6 +5,7 @@
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
 #include "kite/sms/pdu_hex.h"
+#include "kite/sms/septet_unpacker.h"
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_timestamp.h"
 #include "kite/text/gsm_charset.h"
@@ -44,29 +45,8 @@ bool CheckPdu(const char* pdu, int digits, int reportedLength, const GSM::CardFa
 
 // ---- 7-bit user data ----------------------------------------------------------
 
-// Reads septets codes packed least significant bit first. The reader stands
-// after a header of headerOctets octets, whose fill bits are skipped.
-void Unpack7bit(HexReader& reader, int septets, int headerOctets, char* codes) {
-    unsigned accumulator = 0;
-    int bits = 0;
-    const int used = (8 * headerOctets) % 7;
-    if (headerOctets > 0 && used != 0) {
-        accumulator = reader.Octet("the user data") >> (7 - used);
-        bits = used + 1;
-    }
-    for (int i = 0; i < septets; ++i) {
-        if (bits > 6) {
-            bits = 0;
-        } else {
-            accumulator |= reader.Octet("the user data") << bits;
-            ++bits;
-        }
-        codes[i] = static_cast<char>(accumulator & 0x7F);
-        accumulator >>= 7;
-    }
-}
-
-// The same for data packed most significant bit first.
+// Septets packed most significant bit first (Unpack7bit reads the usual
+// order).
 void Unpack7bitMsbFirst(HexReader& reader, int septets, int headerOctets, char* codes) {
     unsigned buffer = 0;
     int bits = 0;

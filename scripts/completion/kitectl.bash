@@ -14,6 +14,7 @@ _kitectl_subcommands() {
         call) echo "state dial answer hangup error-report" ;;
         card) echo "extended-errors ospds osudl osrls" ;;
         client) echo "string value" ;;
+        ussd) echo "reply cancel" ;;
     esac
 }
 
@@ -37,7 +38,7 @@ _kitectl() {
     ((cword > 0)) && prev=${words[cword - 1]}
 
     local globals="--json -log --card-timeout --help --version"
-    local commands="status info pin apn networks system bands radio connect disconnect sms call card client at monitor"
+    local commands="status info pin apn networks system bands radio connect disconnect sms ussd call card client at monitor"
     local bands="EGSM DCS PCS G850 U2100 U1900 U1700 U17IV U850 U800 U900 U17IX"
 
     # Option values.

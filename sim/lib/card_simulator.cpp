@@ -12,6 +12,7 @@
 #include "sim/lib/message_store.h"
 #include "sim/lib/pty_port.h"
 #include "sim/lib/tun_device.h"
+#include "sim/lib/ussd_reply.h"
 
 namespace cardsim {
 namespace {
@@ -316,6 +317,12 @@ void CardSimulator::DeliverMessage(const std::string& pdu) {
 
 void CardSimulator::DeliverStatusReport(const std::string& pdu) {
     card_.UnsolicitedWithData("+CDS: " + std::to_string(TpduLength(pdu)), pdu);
+}
+
+void CardSimulator::NetworkUssd(const UssdMessage& message) {
+    Card::Lock lock = card_.Hold();
+    card_.State().ussd.menu = message.status == 1 ? "network" : "";
+    card_.Unsolicited(UssdLine(message));
 }
 
 void CardSimulator::Script(const std::string& pattern, std::vector<std::string> lines,

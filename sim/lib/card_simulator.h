@@ -149,6 +149,10 @@ class CardSimulator {
     // A status report: "+CDS: <length>" and the PDU.
     void DeliverStatusReport(const std::string& pdu);
 
+    // A USSD message the network starts: "+CUSD: <m>,..." in the given form.
+    // Status 1 opens a menu whose answers are looked up under "network/".
+    void NetworkUssd(const UssdMessage& message);
+
     // ---- Scripted answers, stalls, injection ----
     // Answers the next `times` commands matching pattern with lines and final
     // ("" = no final result at all). A leading "AT" in the pattern is optional.

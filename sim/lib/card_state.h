@@ -175,6 +175,38 @@ struct MessageStore {
     bool cmtSpace = false;          // "+CMT: ,<length> " (a blank before the line end)
 };
 
+// USSD: the network's services by code. A menu (status 1) waits for an
+// answer; the answer's service is found under "<menu key>/<answer>".
+enum class UssdForm {
+    Text,        // quoted text in the session's character set, scheme 15
+    Packed7bit,  // GSM 7-bit packed octets in hexadecimal, scheme 15
+    Ucs2,        // UTF-16 big-endian in hexadecimal, scheme 72
+};
+
+struct UssdMessage {
+    int status = 0;    // <m>: 0 done, 1 menu, 2 ended by the network, 4 not supported
+    std::string text;  // UTF-8; a line break only in the hexadecimal forms
+    UssdForm form = UssdForm::Text;
+    bool silent = false;  // the network never answers
+};
+
+struct Ussd {
+    std::map<std::string, UssdMessage> services = {
+        {"*100#", {0, "Your balance is 12.34 EUR.", UssdForm::Text}},
+        {"*101#", {0, "Data left: 1.5 GB until 31.12.", UssdForm::Packed7bit}},
+        {"*102#", {0, "Guthaben: 5,00 \u20ac \u2013 Gr\u00fc\u00dfe", UssdForm::Ucs2}},
+        {"*110#", {1, "1 Balance\n2 Data packs", UssdForm::Packed7bit}},
+        {"*110#/1", {0, "Your balance is 12.34 EUR.", UssdForm::Text}},
+        {"*110#/2", {1, "1 Buy 1 GB for 5 EUR\n2 Back", UssdForm::Ucs2}},
+        {"*110#/2/1", {0, "1 GB booked. Thank you!", UssdForm::Text}},
+        {"*199#", {0, "", UssdForm::Text, true}},
+    };
+    std::string menu;                   // the key of the menu that waits for an answer; "" none
+    int replyDelayMs = 0;               // how long the network takes to answer
+    int presentation = 0;               // +CUSD=<n>
+    std::vector<std::string> requests;  // texts sent with +CUSD=1, in order
+};
+
 struct CardState {
     SessionSettings session;
     SimCard sim;
@@ -188,6 +220,7 @@ struct CardState {
     Identity identity;
     Voice voice;
     MessageStore sms;
+    Ussd ussd;
     int busyCommands = 0;  // the next N extended commands answer +CME ERROR: 769
 };
 

@@ -11,6 +11,7 @@ void RegisterAllCommands(CommandTable& table) {
     RegisterVoiceCommands(table);
     RegisterPacketCommands(table);
     RegisterMessageCommands(table);
+    RegisterUssdCommands(table);
 }
 
 }  // namespace cardsim

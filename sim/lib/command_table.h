@@ -104,6 +104,7 @@ void RegisterIdentityCommands(CommandTable& table);
 void RegisterVoiceCommands(CommandTable& table);
 void RegisterPacketCommands(CommandTable& table);
 void RegisterMessageCommands(CommandTable& table);
+void RegisterUssdCommands(CommandTable& table);
 void RegisterAllCommands(CommandTable& table);
 
 }  // namespace cardsim

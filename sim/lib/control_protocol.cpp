@@ -289,6 +289,26 @@ std::string RunSmsList(CardSimulator& sim, const Words&, Output* out, bool*) {
     return "";
 }
 
+// ussd <status> text|packed|ucs2 <text>
+std::string RunUssd(CardSimulator& sim, const Words& args, Output*, bool*) {
+    UssdMessage message;
+    if (args.size() != 3 || !ParseInt(args[0], &message.status)) {
+        return "usage: ussd <status> text|packed|ucs2 <text>";
+    }
+    if (args[1] == "text") {
+        message.form = UssdForm::Text;
+    } else if (args[1] == "packed") {
+        message.form = UssdForm::Packed7bit;
+    } else if (args[1] == "ucs2") {
+        message.form = UssdForm::Ucs2;
+    } else {
+        return "usage: ussd <status> text|packed|ucs2 <text>";
+    }
+    message.text = args[2];
+    sim.NetworkUssd(message);
+    return "";
+}
+
 std::string RunQuit(CardSimulator&, const Words&, Output*, bool* quit) {
     *quit = true;
     return "";
@@ -323,6 +343,8 @@ const Command kCommands[] = {
     {"sms-deliver", "sms-deliver <pdu hex>   (+CMT: and the PDU)", RunSmsDeliver},
     {"sms-report", "sms-report <pdu hex>   (+CDS: and the PDU)", RunSmsReport},
     {"sms-list", "sms-list   (stored and sent messages)", RunSmsList},
+    {"ussd", "ussd <status> text|packed|ucs2 <text>   (a USSD message the network starts)",
+     RunUssd},
     {"set", "set <key> <value>...   (card state; keys below)", RunSet},
     {"show", "show [key]", RunShow},
     {"help", "help", RunHelp},

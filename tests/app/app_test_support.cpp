@@ -7,6 +7,7 @@
 
 #include "app/app_device_model.h"
 #include "app/app_events.h"
+#include "app/desktop_notifier.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/sarvo_app.h"
@@ -66,6 +67,33 @@ FakeLibrary::FakeLibrary() {
         *out = networks;
         return KtSuccess;
     }));
+    ON_CALL(*this, ListSmsMessages(_)).WillByDefault(Invoke([this](std::vector<SmsRecord>* out) {
+        *out = messages;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, ReadSmsMessage(_, _)).WillByDefault(Invoke([this](int index, SmsRecord* out) {
+        for (const SmsRecord& m : messages) {
+            if (m.index == index) {
+                *out = m;
+                return KtSuccess;
+            }
+        }
+        return KtCmsError(321);
+    }));
+    ON_CALL(*this, DeleteSmsMessage(_)).WillByDefault(Invoke([this](int index) {
+        for (auto it = messages.begin(); it != messages.end(); ++it) {
+            if (it->index == index) {
+                messages.erase(it);
+                return KtSuccess;
+            }
+        }
+        return KtCmsError(321);
+    }));
+    ON_CALL(*this, GetSmsStorageState(_, _)).WillByDefault(Invoke([this](int* total, int* used) {
+        *total = storageTotal;
+        *used = static_cast<int>(messages.size());
+        return KtSuccess;
+    }));
 }
 
 AppEventRecorder::AppEventRecorder() {
@@ -91,6 +119,9 @@ int AppEventRecorder::FilterEvent(wxEvent& event) {
         EVT_PIN_DIALOG_CLOSED,
         EVT_STANDBY,
         EVT_PIN_TEXT_CHANGED,
+        EVT_MESSAGES_CHANGED,
+        EVT_MESSAGE_DELIVERED,
+        EVT_USSD_RECEIVED,
         wxEVT_CLOSE_WINDOW,
     };
     for (wxEventType type : kAppTypes) {
@@ -113,6 +144,10 @@ void AppTest::SetUp() {
     if (NeedsDisplay() && !GuiAvailable()) GTEST_SKIP() << GuiUnavailableReason();
     AppDeviceModel::Reset();
     SetAppLibrary(&library);
+    SetDesktopNotificationSink([this](const std::string& summary, const std::string& body,
+                                      const std::function<void()>& onClick) {
+        notificationsShown.push_back({summary, body, onClick});
+    });
     SetMessageBoxResponder(
         [this](const wxString& text, const wxString& caption, long style, wxWindow* parent) {
             boxes.push_back({text, caption, style, parent});
@@ -132,6 +167,7 @@ void AppTest::TearDown() {
         }
         app->AttachFrame(nullptr);
     }
+    SetDesktopNotificationSink({});
     SetMessageBoxResponder({});
     SetAppLibrary(nullptr);
     AppDeviceModel::Reset();

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,30 @@ class FakeLibrary : public AppLibrary {
     MOCK_METHOD(KtResult, GetPinRetryCounters, (int*, int*), (override));
     MOCK_METHOD(KtResult, ScanNetworks, (std::vector<NetworkEntry>*), (override));
     MOCK_METHOD(KtResult, SelectNetwork, (int, int, int), (override));
+    MOCK_METHOD(KtResult, ListSmsMessages, (std::vector<SmsRecord>*), (override));
+    MOCK_METHOD(KtResult, ReadSmsMessage, (int, SmsRecord*), (override));
+    MOCK_METHOD(KtResult, DeleteSmsMessage, (int), (override));
+    MOCK_METHOD(KtResult, SendSmsMessage, (const SmsRecord&), (override));
+    MOCK_METHOD(KtResult, GetSmsStorageState, (int*, int*), (override));
+    MOCK_METHOD(KtResult, SendUssd, (const char*, UssdReply*), (override));
+    MOCK_METHOD(KtResult, AnswerUssd, (const char*, UssdReply*), (override));
+    MOCK_METHOD(KtResult, CancelUssd, (), (override));
+    MOCK_METHOD(KtResult, GetImsi, (char*, unsigned), (override));
 
     FakeDevice device;
     std::string storedApn;
     int pinState = 1;
     int pinAttempts = 3;
     std::vector<NetworkEntry> networks;
+    // The card's message storage as the fake lists it.
+    std::vector<SmsRecord> messages;
+    int storageTotal = 30;
+};
+
+struct NotificationCall {
+    std::string summary;
+    std::string body;
+    std::function<void()> onClick;
 };
 
 struct BoxCall {
@@ -117,6 +136,7 @@ class AppTest : public testing::Test {
 
     testing::NiceMock<FakeLibrary> library;
     std::vector<BoxCall> boxes;
+    std::vector<NotificationCall> notificationsShown;
     std::deque<int> answers;
     FrameMain* frame = nullptr;
     SarvoApp* app = nullptr;

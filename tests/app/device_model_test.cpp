@@ -1,5 +1,6 @@
 // The event bridge: library notifications in, mirrored values and window
 // events out, with the fake library standing in for the card.
+#include <cstring>
 #include <thread>
 
 #include "app/app_device_model.h"
@@ -142,25 +143,38 @@ TEST_F(DeviceModelTest, UnusedKindsOnlyLog) {
     std::vector<std::string> log;
     SetAppLogSink([&](const std::string& text) { log.push_back(text); });
     for (int kind : std::initializer_list<int>{EventWcdmaSignalQuality, EventVoiceState,
-                                               EventSimState, EventMessageStored, 7, 10, 11, 12}) {
+                                               EventSimState, 7, 10, 11, 12}) {
         Notify(kind);
     }
     SetAppLogSink({});
     KtSetLogging(false);
     EXPECT_THAT(log, ElementsAre("Event 6 occured\n", "Event 8 occured\n", "Event 9 occured\n",
-                                 "Event 13 occured\n", "Event 7 occured\n", "Event 10 occured\n",
-                                 "Event 11 occured\n", "Event 12 occured\n"));
+                                 "Event 7 occured\n", "Event 10 occured\n", "Event 11 occured\n",
+                                 "Event 12 occured\n"));
     EXPECT_THAT(Handled(), IsEmpty());
 }
 
-TEST_F(DeviceModelTest, DeliveredMessageRecordsAreReleased) {
-    int messageRecord = 0, statusRecord = 0;
-    EXPECT_CALL(library, FreeMemory(&messageRecord));
+TEST_F(DeviceModelTest, DeliveredRecordsAreReleasedAfterTheirTextIsPosted) {
+    SmsRecord message = {};
+    std::strcpy(message.number, "+4917100001");
+    std::strcpy(message.text, "Hi");
+    UssdReply ussd = {};
+    ussd.status = UssdEndedByNetwork;
+    std::strcpy(ussd.text, "Bye");
+    int statusRecord = 0;
+    EXPECT_CALL(library, FreeMemory(&message));
     EXPECT_CALL(library, FreeMemory(&statusRecord));
-    AppDeviceModel::OnLibraryEvent(EventMessageReceived, &messageRecord);
+    EXPECT_CALL(library, FreeMemory(&ussd));
+    AppDeviceModel::OnLibraryEvent(EventMessageReceived, reinterpret_cast<int*>(&message));
     AppDeviceModel::OnLibraryEvent(EventStatusReport, &statusRecord);
-    // Event 13 carries a storage index, not a block.
+    AppDeviceModel::OnLibraryEvent(EventUssdReceived, reinterpret_cast<int*>(&ussd));
+    // Event 13 carries a storage index, not a block: it goes on in the event.
     AppDeviceModel::OnLibraryEvent(EventMessageStored, reinterpret_cast<int*>(7));
+    const std::vector<wxEventType> handled = Handled();
+    EXPECT_THAT(handled,
+                ElementsAre(EVT_MESSAGE_DELIVERED, EVT_USSD_RECEIVED, EVT_MESSAGES_CHANGED));
+    ASSERT_EQ(recorder.seen.size(), 3u);
+    EXPECT_EQ(recorder.seen[2].extra, 7);
 }
 
 TEST_F(DeviceModelTest, ErrorCallbackPostsItsCode) {

@@ -6,6 +6,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <cstring>
+
 #include "app/app_device_model.h"
 #include "app/app_events.h"
 #include "app/frame_main.h"
@@ -319,6 +321,39 @@ TEST_F(MainWindowTest, LaterConnectionFailureIsReported) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Connection failed!\n(Error=0x84000012)");
     EXPECT_EQ(boxes[0].style, 0x204);
+}
+
+TEST_F(MainWindowTest, DesktopNotificationsForAConnectionTheNetworkEndedAndAPinNeeded) {
+    AppDeviceModel::OnLibraryError(1, KtErrorConnectionLost, 0);
+    Pump();
+    AppDeviceModel::OnLibraryError(1, KtErrorAnswerTimeout, 0);
+    Pump();
+    ASSERT_EQ(notificationsShown.size(), 1u);
+    EXPECT_EQ(notificationsShown[0].summary, "Connection lost");
+    EXPECT_EQ(notificationsShown[0].body, "The network ended the data connection.");
+    library.pinState = 2;
+    SetDeviceState(2);  // initialised: the PIN is checked
+    ASSERT_EQ(notificationsShown.size(), 2u);
+    EXPECT_EQ(notificationsShown[1].summary, "PIN needed");
+}
+
+TEST_F(MainWindowTest, AStoredMessageIsNotifiedAndItsClickOpensTheMessages) {
+    SmsRecord stored = {};
+    stored.stored = 1;
+    stored.index = 4;
+    std::strcpy(stored.number, "+4917100001");
+    std::strcpy(stored.text, "Your data pack is used up");
+    library.messages = {stored};
+    Post(EVT_MESSAGES_CHANGED, 4);
+    ASSERT_EQ(notificationsShown.size(), 1u);
+    EXPECT_EQ(notificationsShown[0].summary, "New message from +4917100001");
+    EXPECT_EQ(notificationsShown[0].body, "Your data pack is used up");
+    EXPECT_EQ(frame->MessagesWindow(), nullptr);
+    ASSERT_TRUE(notificationsShown[0].onClick);
+    notificationsShown[0].onClick();
+    Pump();
+    ASSERT_NE(frame->MessagesWindow(), nullptr);
+    EXPECT_EQ(frame->MessagesWindow()->Messages().size(), 1u);
 }
 
 TEST_F(MainWindowTest, InitialisationFailureIsReportedThenShownInTheStatusLine) {

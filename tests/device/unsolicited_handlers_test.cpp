@@ -130,6 +130,7 @@ TEST_F(UnsolicitedHandlers, EachHandlerLogsItsNameFirst) {
         {"_OGACT: 2,0", "cPdpContextChange"},
         {"*MCSQ: 1,1", "cBcmSignalQuality"},
         {"*MRINFO: 0,0", "cBcmRadioTechnology"},
+        {"+CUSD: 2", "cUssd"},
     };
     for (const Row& row : rows) {
         LogCapture log;
@@ -152,7 +153,7 @@ TEST_F(UnsolicitedHandlers, EachHandlerLogsItsNameFirst) {
 TEST_F(UnsolicitedHandlers, IgnoredCodesOnlyLogTheirLine) {
     const StateSnapshot before = StateSnapshot::Of(device);
     for (const char* line : {"RING", "+COLP: \"1\",129", "+CCWA: \"1\",129,1", "_OGCVI: 1",
-                             "+CUSD: 0", "+STC: 1", "*MRDY: 1", "*MTZ: 1", "*MTLBR: x"}) {
+                             "+STC: 1", "*MRDY: 1", "*MTZ: 1", "*MTLBR: x"}) {
         LogCapture log;
         EXPECT_EQ(Feed(line), 0) << line;
         EXPECT_EQ(log.Lines().size(), 1u) << line;
@@ -391,4 +392,54 @@ TEST_F(UnsolicitedHandlers, ContextChangeIsPostedToTheCommunicator) {
     ASSERT_TRUE(log.WaitFor("Kt: PDP context #1 got deactivated", std::chrono::milliseconds(1000)));
     EXPECT_EQ(device.pdpContextActive.load(), 0);
     EXPECT_EQ(Feed("_OGACT: 1"), KtErrorUnexpectedAnswer);
+}
+
+// What a "+CUSD:" line that no request waits for gives: notification 16
+// with what could be read soundly; a line without its status is refused.
+TEST_F(UnsolicitedHandlers, UssdMessagesNobodyWaitsForAreNotifiedAsFarAsTheyAreSound) {
+    struct Row {
+        const char* line;
+        KtResult result;
+        int status;
+        int dcs;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"+CUSD: 0,\"Balance 5\",15", 0, 0, 15, "Balance 5"},
+        {"+CUSD: 1,\"C8329BFD06\",15", 0, 1, 15, "Hello"},
+        {"+CUSD: 2", 0, 2, -1, ""},
+        {"+CUSD: 0,\"00480069\",72", 0, 0, 72, "Hi"},
+        {"+CUSD: 0,\"004800690\",72", 0, 0, 72, "Hi"},         // odd length
+        {"+CUSD: 0,\"C8329BFD0\",15", 0, 0, 15, "C8329BFD0"},  // odd: not packed
+        {"+CUSD: 0,\"Hi\",abc", 0, 0, -1, "Hi"},               // coding not a number
+        {"+CUSD: 0,\"Hi\",15,junk,\"x\"", 0, 0, 15, "Hi"},     // garbage after the fields
+        {"+CUSD: 0,\"Hi there", 0, 0, -1, "Hi there"},         // closing quote missing
+        {"+CUSD: 0,\"Hi\",999", 0, 0, 999, "Hi"},              // scheme beyond an octet
+        {"+CUSD: x", KtErrorUnexpectedAnswer, 0, 0, ""},
+        {"+CUSD:", KtErrorUnexpectedAnswer, 0, 0, ""},
+    };
+    for (const Row& row : rows) {
+        notifications.Clear();
+        ASSERT_EQ(Feed(row.line), row.result) << row.line;
+        if (row.result != 0) {
+            EXPECT_TRUE(EventsAfterAWhile().empty()) << row.line;
+            continue;
+        }
+        ASSERT_TRUE(notifications.WaitForEvents(1, std::chrono::milliseconds(2000))) << row.line;
+        const RecordedEvent event = notifications.Events()[0];
+        ASSERT_EQ(event.event, EventUssdReceived) << row.line;
+        auto* reply = reinterpret_cast<UssdReply*>(event.data);
+        EXPECT_EQ(reply->status, row.status) << row.line;
+        EXPECT_EQ(reply->dcs, row.dcs) << row.line;
+        EXPECT_EQ(std::string(reply->text), row.text) << row.line;
+        KtFreeMemory(reply);
+    }
+    // A packed text far past 182 characters is cut to the record and stays
+    // terminated.
+    notifications.Clear();
+    ASSERT_EQ(Feed("+CUSD: 0,\"" + std::string(2000, 'A') + "\",15"), 0);
+    ASSERT_TRUE(notifications.WaitForEvents(1, std::chrono::milliseconds(2000)));
+    auto* reply = reinterpret_cast<UssdReply*>(notifications.Events()[0].data);
+    EXPECT_LE(std::strlen(reply->text), static_cast<size_t>(UssdReply::kMaxText));
+    KtFreeMemory(reply);
 }

@@ -2,11 +2,11 @@
 // previous one back afterwards.
 #pragma once
 
-#include "support/installed_dependency.h"
-
 #include <clocale>
 #include <cstdlib>
 #include <string>
+
+#include "support/installed_dependency.h"
 
 class LocaleGuard {
   public:

@@ -143,6 +143,16 @@ Described Describe(const LibraryEvent& event) {
             }
             break;
         }
+        case EventUssdReceived: {
+            const auto* record = reinterpret_cast<const UssdReply*>(event.data);
+            d.name = "ussd";
+            if (record != nullptr) {
+                d.fields.Add("status", "", Value::Int(record->status))
+                    .Add("text", "", Value::Str(record->text));
+                d.text = std::string("USSD from the network: ") + record->text;
+            }
+            break;
+        }
         default:
             d.name = "event_" + std::to_string(event.number);
             d.text = "event " + std::to_string(event.number);

@@ -104,6 +104,13 @@ std::vector<CommandEntry> ListCommands() {
         {{"sms", "smsc"}, "", "the service centre number",
          0, 0, {}, {}, {}, true, kOneShot, RunSmsServiceCenter},
 
+        {{"ussd"}, "CODE", "send a USSD code such as *100# and print the network's reply",
+         1, 1, {}, {}, {}, true, kOneShot, RunUssdSend, CheckUssdCode},
+        {{"ussd", "reply"}, "TEXT", "answer the network's USSD menu",
+         1, 1, {}, {}, {}, true, kOneShot, RunUssdReply, CheckUssdReply},
+        {{"ussd", "cancel"}, "", "end the USSD session",
+         0, 0, {}, {}, {}, true, kOneShot, RunUssdCancel},
+
         {{"call"}, "", "voice support, call state and caller (same as 'call state')",
          0, 0, {}, {}, {}, true, kOneShot, RunCallState},
         {{"call", "state"}, "", "voice support, call state and caller",

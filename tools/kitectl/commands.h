@@ -44,6 +44,10 @@ KITECTL_COMMAND(RunSmsDelete);
 KITECTL_COMMAND(RunSmsStorage);
 KITECTL_COMMAND(RunSmsServiceCenter);
 
+KITECTL_COMMAND(RunUssdSend);
+KITECTL_COMMAND(RunUssdReply);
+KITECTL_COMMAND(RunUssdCancel);
+
 KITECTL_COMMAND(RunCallState);
 KITECTL_COMMAND(RunCallDial);
 KITECTL_COMMAND(RunCallAnswer);
@@ -68,6 +72,8 @@ KITECTL_CHECK(CheckBandsSet);
 KITECTL_CHECK(CheckConnect);
 KITECTL_CHECK(CheckSmsIndex);
 KITECTL_CHECK(CheckSmsSend);
+KITECTL_CHECK(CheckUssdCode);
+KITECTL_CHECK(CheckUssdReply);
 KITECTL_CHECK(CheckCallDial);
 KITECTL_CHECK(CheckCallAnswer);
 KITECTL_CHECK(CheckAt);

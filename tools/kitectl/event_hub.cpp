@@ -6,7 +6,10 @@
 #include "kite/kite.h"
 
 bool LibraryEvent::OwnsRecord() const {
-    return !error && (number == EventMessageReceived || number == EventStatusReport) && data != 0;
+    return !error &&
+           (number == EventMessageReceived || number == EventStatusReport ||
+            number == EventUssdReceived) &&
+           data != 0;
 }
 
 EventHub& EventHub::Instance() {

@@ -1,0 +1,20 @@
+// What a message being written will take: the coding it needs, how many
+// parts, and how many characters are left in the last part. No window code.
+#pragma once
+
+#include <string>
+
+struct ComposeCount {
+    int coding = 0;  // 0 GSM 7-bit, 2 UCS2 (as for messages)
+    int units = 0;   // GSM characters (an extension character counts two) or UCS2 characters
+    int parts = 1;
+    int left = 160;
+};
+
+// Host text (the library's character set). GSM 7-bit when every character
+// has a GSM form, else UCS2. One part holds 160 GSM or 70 UCS2 characters;
+// a longer message is split into parts of 153 or 67.
+ComposeCount CountComposed(const std::string& hostText);
+
+// "12 characters left, 1 part, GSM 7-bit"
+std::string ComposeCountText(const ComposeCount& count);

@@ -1,0 +1,73 @@
+#include "app/desktop_notifier.h"
+
+#include <libnotify/notify.h>
+
+#include "app/app_log.h"
+
+namespace {
+
+constexpr char kApplicationName[] = "Wayfarerlink Connect";
+
+bool initialised = false;
+DesktopNotificationSink testSink;
+bool failureLogged = false;
+
+struct ClickAction {
+    std::function<void()> run;
+};
+
+void LogFailureOnce(const char* why) {
+    if (failureLogged) return;
+    failureLogged = true;
+    AppLogPrintf("Desktop notifications are not available (%s)\n", why ? why : "unknown");
+}
+
+void OnClicked(NotifyNotification*, char*, gpointer data) {
+    auto* action = static_cast<ClickAction*>(data);
+    if (action->run) action->run();
+}
+
+void FreeClickAction(gpointer data) {
+    delete static_cast<ClickAction*>(data);
+}
+
+// The notification lives until the service says it is closed, so that a
+// click on it can still reach us.
+void OnClosed(NotifyNotification* notification, gpointer) {
+    g_object_unref(notification);
+}
+
+}  // namespace
+
+void SetDesktopNotificationSink(DesktopNotificationSink sink) {
+    testSink = std::move(sink);
+}
+
+void ShowDesktopNotification(const std::string& summary, const std::string& body,
+                             std::function<void()> onClick) {
+    if (testSink) {
+        testSink(summary, body, onClick);
+        return;
+    }
+    if (!initialised) {
+        initialised = notify_init(kApplicationName);
+        if (!initialised) {
+            LogFailureOnce("notify_init failed");
+            return;
+        }
+    }
+    NotifyNotification* notification =
+        notify_notification_new(summary.c_str(), body.c_str(), nullptr);
+    if (notification == nullptr) return;
+    if (onClick) {
+        notify_notification_add_action(notification, "default", "Open", OnClicked,
+                                       new ClickAction{std::move(onClick)}, FreeClickAction);
+    }
+    g_signal_connect(notification, "closed", G_CALLBACK(OnClosed), nullptr);
+    GError* error = nullptr;
+    if (!notify_notification_show(notification, &error)) {
+        LogFailureOnce(error != nullptr ? error->message : nullptr);
+        if (error != nullptr) g_error_free(error);
+        g_object_unref(notification);
+    }
+}

@@ -1,0 +1,340 @@
+#include "app/frame_messages.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "app/app_library.h"
+#include "app/compose_counter.h"
+#include "app/message_box.h"
+#include "app/provider_balance.h"
+#include "kite/frame/platform_root.h"
+
+namespace {
+
+constexpr int kListStart = 60;  // characters of the text the list shows
+constexpr int kSmsKindSubmit = 3;
+constexpr int kImsiSize = 32;
+
+// The library turns the service centre's time stamp into a time value as
+// if it were local standard time; undo exactly that.
+wxString TimeText(std::int32_t timestamp) {
+    if (timestamp <= 0) return "";
+    tzset();
+    const std::time_t local = static_cast<std::time_t>(timestamp) - timezone;
+    struct tm fields;
+    if (gmtime_r(&local, &fields) == nullptr) return "";
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &fields);
+    return text;
+}
+
+// Newest first: messages without a time (written or sent here) count as
+// the newest, and equal times go by the card's index, the later first.
+bool Newer(const SmsRecord& a, const SmsRecord& b) {
+    const long long ta = a.timestamp > 0 ? a.timestamp : LLONG_MAX;
+    const long long tb = b.timestamp > 0 ? b.timestamp : LLONG_MAX;
+    if (ta != tb) return ta > tb;
+    return a.index > b.index;
+}
+
+bool SameMessage(const SmsRecord& a, const SmsRecord& b) {
+    return a.kind == b.kind && a.timestamp == b.timestamp &&
+           std::strncmp(a.number, b.number, sizeof a.number) == 0 &&
+           std::strncmp(a.text, b.text, sizeof a.text) == 0;
+}
+
+wxString UssdStatusNote(int status) {
+    switch (status) {
+        case UssdEndedByNetwork:
+            return "(The network ended the session.)";
+        case UssdOtherClient:
+            return "(Answered elsewhere.)";
+        case UssdNotSupported:
+            return "(The network does not support this code.)";
+        case UssdTimedOut:
+            return "(The network timed out.)";
+        default:
+            return "";
+    }
+}
+
+wxString Failure(const wxString& text, long code) {
+    return text + " (Error=0x" + FormatResultCode(code) + ")";
+}
+
+}  // namespace
+
+FrameMessages::FrameMessages(wxWindow* parent)
+    : wxFrame(parent, wxID_ANY, "Messages", wxDefaultPosition, wxSize(560, 466),
+              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN,
+              "messages") {
+    auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(560, 466));
+    list = new wxListCtrl(panel, ID_MESSAGE_LIST, wxPoint(8, 8), wxSize(544, 130),
+                          wxLC_REPORT | wxLC_SINGLE_SEL);
+    list->AppendColumn("From / to", wxLIST_FORMAT_LEFT, 130);
+    list->AppendColumn("Time", wxLIST_FORMAT_LEFT, 140);
+    list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 270);
+    fullText = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 144), wxSize(544, 56),
+                              wxTE_MULTILINE | wxTE_READONLY);
+    replyButton = new wxButton(panel, ID_MESSAGE_REPLY, "Reply", wxPoint(8, 206), wxSize(80, 28));
+    newButton = new wxButton(panel, ID_MESSAGE_NEW, "New", wxPoint(96, 206), wxSize(80, 28));
+    deleteButton =
+        new wxButton(panel, ID_MESSAGE_DELETE, "Delete", wxPoint(184, 206), wxSize(80, 28));
+    storageText = new wxStaticText(panel, wxID_ANY, "", wxPoint(300, 212), wxSize(252, 20));
+
+    new wxStaticText(panel, wxID_ANY, "To:", wxPoint(8, 246));
+    numberField = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(40, 240), wxSize(200, 28));
+    composeText = new wxTextCtrl(panel, ID_COMPOSE_TEXT, "", wxPoint(8, 272), wxSize(544, 50),
+                                 wxTE_MULTILINE);
+    counterText = new wxStaticText(panel, wxID_ANY, "", wxPoint(8, 334), wxSize(440, 20));
+    sendButton = new wxButton(panel, ID_MESSAGE_SEND, "Send", wxPoint(472, 328), wxSize(80, 28));
+
+    new wxStaticText(panel, wxID_ANY, "USSD:", wxPoint(8, 370));
+    ussdField =
+        new wxTextCtrl(panel, wxID_ANY, "", wxPoint(60, 364), wxSize(150, 28), wxTE_PROCESS_ENTER);
+    ussdButton = new wxButton(panel, ID_USSD_SEND, "Send", wxPoint(216, 364), wxSize(80, 28));
+    balanceButton =
+        new wxButton(panel, ID_USSD_BALANCE, "Check balance", wxPoint(304, 364), wxSize(130, 28));
+    ussdCancelButton =
+        new wxButton(panel, ID_USSD_CANCEL, "Cancel", wxPoint(442, 364), wxSize(110, 28));
+    ussdReply = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 398), wxSize(544, 60),
+                               wxTE_MULTILINE | wxTE_READONLY);
+
+    list->Bind(wxEVT_LIST_ITEM_SELECTED, &FrameMessages::OnSelected, this);
+    replyButton->Bind(wxEVT_BUTTON, &FrameMessages::OnReply, this);
+    newButton->Bind(wxEVT_BUTTON, &FrameMessages::OnNew, this);
+    deleteButton->Bind(wxEVT_BUTTON, &FrameMessages::OnDelete, this);
+    sendButton->Bind(wxEVT_BUTTON, &FrameMessages::OnSend, this);
+    composeText->Bind(wxEVT_TEXT, &FrameMessages::OnComposeChanged, this);
+    numberField->Bind(wxEVT_TEXT, &FrameMessages::OnComposeChanged, this);
+    ussdButton->Bind(wxEVT_BUTTON, &FrameMessages::OnUssd, this);
+    ussdField->Bind(wxEVT_TEXT_ENTER, &FrameMessages::OnUssd, this);
+    balanceButton->Bind(wxEVT_BUTTON, &FrameMessages::OnBalance, this);
+    ussdCancelButton->Bind(wxEVT_BUTTON, &FrameMessages::OnUssdCancel, this);
+
+    // The balance code of the SIM's own network, where the provider
+    // database gives one.
+    char imsi[kImsiSize] = {};
+    AppLibrary* library = TheAppLibrary();
+    if (library && library->GetImsi(imsi, sizeof imsi) >= 0) {
+        imsi[kImsiSize - 1] = '\0';
+        balanceCode = BalanceCheckCodeForImsi(KtRootedPath(SystemPath::ProviderDatabase), imsi);
+    }
+    balanceButton->Enable(!balanceCode.empty());
+    if (!balanceCode.empty()) balanceButton->SetToolTip(wxString("Sends ") + balanceCode);
+    SetUssdMenu(false);
+    wxCommandEvent none;
+    OnComposeChanged(none);
+    ReloadMessages();
+}
+
+int FrameMessages::ShowBox(const wxString& text, long style) {
+    return ShowMessageBox(text, "Messages", style, this);
+}
+
+// ---- The list -------------------------------------------------------------------
+
+void FrameMessages::ReloadMessages() {
+    AppLibrary* library = TheAppLibrary();
+    std::vector<SmsRecord> stored;
+    if (library) {
+        const KtResult result = library->ListSmsMessages(&stored);
+        if (result < 0) stored.clear();
+        int total = 0, used = 0;
+        if (library->GetSmsStorageState(&total, &used) >= 0) {
+            storageText->SetLabel(wxString::Format("Storage: %d of %d", used, total));
+        } else {
+            storageText->SetLabel("");
+        }
+    }
+    std::sort(stored.begin(), stored.end(), Newer);
+    messages = delivered;
+    messages.insert(messages.end(), stored.begin(), stored.end());
+    ShowList();
+}
+
+void FrameMessages::AddDeliveredMessage(const wxString& number, const wxString& text) {
+    SmsRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.kind = 1;
+    std::strncpy(record.number, ToLibraryText(number).c_str(), sizeof record.number - 1);
+    std::strncpy(record.text, ToLibraryText(text).c_str(), sizeof record.text - 1);
+    delivered.insert(delivered.begin(), record);
+    ReloadMessages();
+}
+
+void FrameMessages::ShowList() {
+    list->DeleteAllItems();
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const SmsRecord& m = messages[i];
+        const wxString who = FromLibraryText(m.number);
+        const long row =
+            list->InsertItem(static_cast<long>(i), m.kind == kSmsKindSubmit ? "To " + who : who);
+        list->SetItem(row, 1, TimeText(m.timestamp));
+        wxString start = FromLibraryText(m.text);
+        start.Replace("\n", " ");
+        if (start.length() > kListStart) start = start.Left(kListStart) + "...";
+        list->SetItem(row, 2, start);
+    }
+    fullText->Clear();
+    replyButton->Enable(false);
+    deleteButton->Enable(false);
+}
+
+int FrameMessages::SelectedRow() const {
+    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    return row >= 0 && row < static_cast<long>(messages.size()) ? static_cast<int>(row) : -1;
+}
+
+void FrameMessages::OnSelected(wxListEvent&) {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    fullText->SetValue(FromLibraryText(messages[row].text));
+    replyButton->Enable(messages[row].number[0] != '\0');
+    deleteButton->Enable(true);
+}
+
+// ---- Reply, new, delete, send -------------------------------------------------------
+
+void FrameMessages::OnReply(wxCommandEvent&) {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    numberField->SetValue(FromLibraryText(messages[row].number));
+    composeText->Clear();
+    composeText->SetFocus();
+}
+
+void FrameMessages::OnNew(wxCommandEvent&) {
+    numberField->Clear();
+    composeText->Clear();
+    numberField->SetFocus();
+}
+
+void FrameMessages::OnDelete(wxCommandEvent&) {
+    const int row = SelectedRow();
+    AppLibrary* library = TheAppLibrary();
+    if (row < 0 || !library) return;
+    const SmsRecord chosen = messages[row];
+    if (ShowBox("Delete this message?", wxYES_NO | wxICON_QUESTION) != wxYES) return;
+    if (!chosen.stored) {
+        for (auto it = delivered.begin(); it != delivered.end(); ++it) {
+            if (SameMessage(*it, chosen)) {
+                delivered.erase(it);
+                break;
+            }
+        }
+        ReloadMessages();
+        return;
+    }
+    // The card's list may have changed since it was shown (another program
+    // deleted or stored messages): the index is only trusted when the
+    // message is still there.
+    SmsRecord current;
+    std::memset(&current, 0, sizeof current);
+    if (library->ReadSmsMessage(chosen.index, &current) < 0 || !SameMessage(current, chosen)) {
+        ShowBox("The message is no longer on the card as shown.\nThe list has been read again.",
+                wxOK | wxICON_EXCLAMATION);
+        ReloadMessages();
+        return;
+    }
+    const KtResult result = library->DeleteSmsMessage(chosen.index);
+    if (result < 0) ShowBox(Failure("Deleting the message failed!", result), wxOK | wxICON_ERROR);
+    ReloadMessages();
+}
+
+void FrameMessages::OnComposeChanged(wxCommandEvent&) {
+    const ComposeCount count = CountComposed(ToLibraryText(composeText->GetValue()));
+    wxString text = ComposeCountText(count);
+    if (count.parts > 1) text += " (too long: one message at a time)";
+    counterText->SetLabel(text);
+    sendButton->Enable(count.parts == 1 && count.units > 0 &&
+                       !numberField->GetValue().Trim().IsEmpty());
+}
+
+void FrameMessages::OnSend(wxCommandEvent&) {
+    AppLibrary* library = TheAppLibrary();
+    if (!library) return;
+    const std::string text = ToLibraryText(composeText->GetValue());
+    const std::string number = ToLibraryText(numberField->GetValue());
+    SmsRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.kind = kSmsKindSubmit;
+    record.coding = CountComposed(text).coding;
+    std::strncpy(record.number, number.c_str(), sizeof record.number - 1);
+    std::strncpy(record.text, text.c_str(), sizeof record.text - 1);
+    wxBusyCursor busy;
+    const KtResult result = library->SendSmsMessage(record);
+    if (result < 0) {
+        ShowBox(Failure("Sending the message failed!", result), wxOK | wxICON_ERROR);
+        return;
+    }
+    composeText->Clear();
+    counterText->SetLabel("Message sent to " + numberField->GetValue() + ".");
+}
+
+// ---- USSD -------------------------------------------------------------------------
+
+void FrameMessages::SetUssdMenu(bool open) {
+    ussdMenuOpen = open;
+    ussdButton->SetLabel(open ? "Answer" : "Send");
+    ussdCancelButton->Enable(open);
+}
+
+void FrameMessages::ShowUssd(const wxString& text, int status) {
+    wxString shown = text;
+    const wxString note = UssdStatusNote(status);
+    if (!note.empty()) shown += (shown.empty() ? "" : "\n") + note;
+    ussdReply->SetValue(shown);
+    SetUssdMenu(status == UssdActionNeeded);
+    if (ussdMenuOpen) ussdField->SetFocus();
+}
+
+void FrameMessages::RunUssd(const std::string& text, bool answer) {
+    AppLibrary* library = TheAppLibrary();
+    if (!library || text.empty()) return;
+    UssdReply reply;
+    std::memset(&reply, 0, sizeof reply);
+    KtResult result;
+    {
+        wxBusyCursor busy;
+        result = answer ? library->AnswerUssd(text.c_str(), &reply)
+                        : library->SendUssd(text.c_str(), &reply);
+    }
+    if (result == KtErrorInvalidArgument) {
+        ussdReply->SetValue(answer ? "The answer has characters the network cannot take."
+                                   : "A USSD code has only digits, * and #.");
+        return;
+    }
+    if (result < 0) {
+        ussdReply->SetValue(Failure("The request failed.", result));
+        SetUssdMenu(false);
+        return;
+    }
+    ussdField->Clear();
+    reply.text[UssdReply::kMaxText] = '\0';
+    ShowUssd(FromLibraryText(reply.text), reply.status);
+}
+
+void FrameMessages::OnUssd(wxCommandEvent&) {
+    RunUssd(ToLibraryText(ussdField->GetValue().Trim().Trim(false)), ussdMenuOpen);
+}
+
+void FrameMessages::OnBalance(wxCommandEvent&) {
+    RunUssd(balanceCode, false);
+}
+
+void FrameMessages::OnUssdCancel(wxCommandEvent&) {
+    AppLibrary* library = TheAppLibrary();
+    if (library) library->CancelUssd();
+    SetUssdMenu(false);
+    ussdReply->SetValue("Session ended.");
+}

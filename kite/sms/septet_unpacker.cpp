@@ -1,0 +1,23 @@
+#include "kite/sms/septet_unpacker.h"
+
+#include "kite/sms/pdu_hex.h"
+
+void Unpack7bit(HexReader& reader, int septets, int headerOctets, char* codes) {
+    unsigned accumulator = 0;
+    int bits = 0;
+    const int used = (8 * headerOctets) % 7;
+    if (headerOctets > 0 && used != 0) {
+        accumulator = reader.Octet("the user data") >> (7 - used);
+        bits = used + 1;
+    }
+    for (int i = 0; i < septets; ++i) {
+        if (bits > 6) {
+            bits = 0;
+        } else {
+            accumulator |= reader.Octet("the user data") << bits;
+            ++bits;
+        }
+        codes[i] = static_cast<char>(accumulator & 0x7F);
+        accumulator >>= 7;
+    }
+}

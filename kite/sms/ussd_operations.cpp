@@ -1,0 +1,83 @@
+#include "kite/sms/ussd_operations.h"
+
+#include <cstring>
+
+#include "kite/device/device.h"
+#include "kite/device/unsolicited_ussd.h"
+#include "kite/frame/clock.h"
+#include "kite/kite_types.h"
+#include "kite/text/gsm_charset.h"
+
+namespace GSM {
+
+namespace {
+
+constexpr int kCancelSeconds = 5;
+// The coding scheme of what we send: the GSM default alphabet, language
+// unspecified.
+constexpr const char* kSendTail = "\",15";
+
+}  // namespace
+
+int& UssdReplyTimeoutMs() {
+    static int timeoutMs = 30000;
+    return timeoutMs;
+}
+
+void CheckUssdCode(const char* code) {
+    if (code == nullptr || code[0] == '\0') KtThrow(KtErrorInvalidArgument);
+    int n = 0;
+    for (const char* p = code; *p != '\0'; ++p, ++n) {
+        const bool allowed = (*p >= '0' && *p <= '9') || *p == '*' || *p == '#';
+        if (!allowed || n >= kMaxUssdCharacters) KtThrow(KtErrorInvalidArgument);
+    }
+}
+
+void CheckUssdAnswer(const char* text) {
+    if (text == nullptr || text[0] == '\0') KtThrow(KtErrorInvalidArgument);
+    int septets = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        // A quote would end the quoted text early, a control character the
+        // command line.
+        if (*p == '"' || static_cast<unsigned char>(*p) < 0x20) KtThrow(KtErrorInvalidArgument);
+        int extension = 0;
+        if (HostCharToGsm(*p, &extension) < 0) KtThrow(KtErrorInvalidArgument);
+        septets += extension ? 2 : 1;
+        if (septets > kMaxUssdCharacters) KtThrow(KtErrorInvalidArgument);
+    }
+}
+
+// +CUSD: <m>[,"<text>"[,<dcs>]]   (unsolicited, after the OK)
+void SendUssd(Device& device, const char* text, UssdReply& reply) {
+    const int budgetMs = UssdReplyTimeoutMs();
+    const std::uint32_t start = KtMilliseconds();
+    // Armed before the command goes out: some cards send the reply before
+    // their OK.
+    device.ussd.Begin();
+    try {
+        device.SetTimeoutMs(budgetMs);
+        device.AppendText("AT+CUSD=1,\"");
+        device.AppendText(text);
+        device.AppendText(kSendTail);
+        device.Send(SendModeNormal);
+        device.End();
+    } catch (...) {
+        device.ussd.Abandon();
+        throw;
+    }
+    const std::uint32_t spent = KtMilliseconds() - start;
+    const int left =
+        spent >= static_cast<std::uint32_t>(budgetMs) ? 0 : budgetMs - static_cast<int>(spent);
+    const UssdReport report = device.ussd.Await(left);
+    Unsolicited::FillUssdReply(report, &reply);
+}
+
+void CancelUssd(Device& device) {
+    device.ussd.Abandon();
+    device.SetTimeoutSeconds(kCancelSeconds);
+    device.AppendText("AT+CUSD=2");
+    device.Send(SendModeNormal);
+    device.End();
+}
+
+}  // namespace GSM

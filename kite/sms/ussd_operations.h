@@ -1,0 +1,32 @@
+// USSD requests: a code, or the answer to a network's menu, goes out as
+// "AT+CUSD=1,"<text>",15"; the card answers OK and the network's reply
+// arrives later as "+CUSD:" (UssdExchange). The caller holds the interface
+// lock and has applied the operation guard. Failures are thrown.
+#pragma once
+
+struct UssdReply;
+
+namespace GSM {
+
+class Device;
+
+// Longest text on the command line: 160 GSM characters.
+constexpr int kMaxUssdCharacters = 160;
+
+// KtErrorInvalidArgument unless code is 1 to 160 of the characters 0-9 * #.
+void CheckUssdCode(const char* code);
+// KtErrorInvalidArgument unless text is 1 to 160 GSM characters (an
+// extension character counts two) without quotes or control characters.
+void CheckUssdAnswer(const char* text);
+
+// Sends the checked text and waits for the reply; the budget covers the
+// command and the reply together. KtErrorAnswerTimeout when no reply came.
+void SendUssd(Device& device, const char* text, UssdReply& reply);
+
+// "AT+CUSD=2": ends the session.
+void CancelUssd(Device& device);
+
+// The reply budget in milliseconds, 30 000 unless a test shortens it.
+int& UssdReplyTimeoutMs();
+
+}  // namespace GSM

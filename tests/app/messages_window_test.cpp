@@ -1,0 +1,185 @@
+// The messages window against the fake library: the order of the list, the
+// storage line, a delete that re-reads first, the counter, the USSD field
+// with a menu, and the right-click menu's entry.
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+
+#include "app/app_events.h"
+#include "app/frame_main.h"
+#include "app/frame_messages.h"
+#include "app/main_window_menu.h"
+#include "app/sarvo_app.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+using testing::_;
+using testing::Return;
+using testing::StrEq;
+
+SmsRecord Message(int index, const char* number, std::int32_t time, const char* text,
+                  int kind = 1) {
+    SmsRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.stored = 1;
+    r.index = index;
+    r.kind = kind;
+    r.timestamp = time;
+    std::strncpy(r.number, number, sizeof r.number - 1);
+    std::strncpy(r.text, text, sizeof r.text - 1);
+    return r;
+}
+
+class MessagesWindowTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        if (IsSkipped()) return;
+        library.messages = {Message(0, "+4917100001", 1000, "Oldest"),
+                            Message(1, "+4917100002", 3000, "Newest received"),
+                            Message(2, "+4917100003", 2000, "Middle"),
+                            Message(3, "+4917100009", 0, "Written here", 3)};
+        OpenMainWindow();
+        frame->OpenMessages();
+        Pump();
+        window = frame->MessagesWindow();
+        ASSERT_NE(window, nullptr);
+    }
+
+    void Click(wxButton* button) {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        Pump();
+    }
+
+    void Select(long row) {
+        window->list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        Pump();
+    }
+
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const SmsRecord& m : window->Messages()) texts.push_back(m.text);
+        return texts;
+    }
+
+    FrameMessages* window = nullptr;
+};
+
+TEST_F(MessagesWindowTest, NewestFirstWithTheStorageUse) {
+    EXPECT_EQ(window->GetTitle(), "Messages");
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Written here", "Newest received", "Middle", "Oldest"}));
+    EXPECT_EQ(window->list->GetItemText(0, 0), "To +4917100009");
+    EXPECT_EQ(window->list->GetItemText(1, 2), "Newest received");
+    EXPECT_EQ(window->storageText->GetLabel(), "Storage: 4 of 30");
+    Select(1);
+    EXPECT_EQ(window->fullText->GetValue(), "Newest received");
+    EXPECT_TRUE(window->replyButton->IsEnabled());
+}
+
+TEST_F(MessagesWindowTest, DeleteAsksThenReReadsAndNeverDeletesAStaleIndex) {
+    Select(2);  // "Middle", index 2
+    answers = {wxNO};
+    Click(window->deleteButton);
+    EXPECT_EQ(library.messages.size(), 4u);
+
+    // Meanwhile another program deleted index 2 and a new message took it.
+    library.messages[2] = Message(2, "+4917100004", 5000, "Someone else's");
+    EXPECT_CALL(library, DeleteSmsMessage(_)).Times(0);
+    answers = {wxYES, wxOK};
+    Click(window->deleteButton);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(boxes[2].text.Contains("no longer on the card")) << boxes[2].text;
+    EXPECT_EQ(Texts()[0], "Written here");
+    EXPECT_EQ(Texts()[1], "Someone else's");
+    testing::Mock::VerifyAndClearExpectations(&library);
+
+    // Unchanged, it goes.
+    Select(2);  // "Newest received", index 1
+    answers = {wxYES};
+    Click(window->deleteButton);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Written here", "Someone else's", "Oldest"}));
+    EXPECT_EQ(library.messages.size(), 3u);
+    EXPECT_EQ(window->storageText->GetLabel(), "Storage: 3 of 30");
+}
+
+TEST_F(MessagesWindowTest, ANewMessageAppearsWithoutARefresh) {
+    library.messages.push_back(Message(4, "+4917100005", 9000, "Just arrived"));
+    wxCommandEvent event = MakeAppEvent(EVT_MESSAGES_CHANGED);
+    ASSERT_TRUE(app->PostToFrame(event));
+    Pump();
+    EXPECT_EQ(Texts()[1], "Just arrived");
+    wxCommandEvent delivered = MakeAppEvent(EVT_MESSAGE_DELIVERED);
+    delivered.SetString("+4917100006\nNot stored");
+    ASSERT_TRUE(app->PostToFrame(delivered));
+    Pump();
+    EXPECT_EQ(Texts()[0], "Not stored");
+}
+
+TEST_F(MessagesWindowTest, ReplySendsWhatTheCounterAllows) {
+    Select(1);
+    Click(window->replyButton);
+    EXPECT_EQ(window->numberField->GetValue(), "+4917100002");
+    window->composeText->SetValue("Thanks");
+    Pump();
+    EXPECT_EQ(window->counterText->GetLabel(), "154 characters left, 1 part, GSM 7-bit");
+    EXPECT_CALL(library, SendSmsMessage(_)).WillOnce([](const SmsRecord& r) {
+        EXPECT_STREQ(r.number, "+4917100002");
+        EXPECT_STREQ(r.text, "Thanks");
+        EXPECT_EQ(r.coding, 0);
+        return KtSuccess;
+    });
+    Click(window->sendButton);
+    EXPECT_EQ(window->counterText->GetLabel(), "Message sent to +4917100002.");
+    window->composeText->SetValue(wxString(161, 'a'));
+    Pump();
+    EXPECT_FALSE(window->sendButton->IsEnabled());
+}
+
+TEST_F(MessagesWindowTest, UssdRepliesAndMenusAreAnsweredInPlace) {
+    EXPECT_CALL(library, SendUssd(StrEq("*110#"), _)).WillOnce([](const char*, UssdReply* r) {
+        r->status = UssdActionNeeded;
+        std::strcpy(r->text, "1 Balance\n2 Data");
+        return KtSuccess;
+    });
+    window->ussdField->SetValue("*110#");
+    Click(window->ussdButton);
+    EXPECT_EQ(window->ussdReply->GetValue(), "1 Balance\n2 Data");
+    EXPECT_EQ(window->ussdButton->GetLabel(), "Answer");
+    EXPECT_CALL(library, AnswerUssd(StrEq("1"), _)).WillOnce([](const char*, UssdReply* r) {
+        r->status = UssdDone;
+        std::strcpy(r->text, "Balance 5 EUR");
+        return KtSuccess;
+    });
+    window->ussdField->SetValue("1");
+    Click(window->ussdButton);
+    EXPECT_EQ(window->ussdReply->GetValue(), "Balance 5 EUR");
+    EXPECT_EQ(window->ussdButton->GetLabel(), "Send");
+
+    wxCommandEvent network = MakeAppEvent(EVT_USSD_RECEIVED);
+    network.SetString("Your tariff ends today");
+    network.SetInt(UssdEndedByNetwork);
+    ASSERT_TRUE(app->PostToFrame(network));
+    Pump();
+    EXPECT_EQ(window->ussdReply->GetValue(),
+              "Your tariff ends today\n(The network ended the session.)");
+}
+
+TEST_F(MessagesWindowTest, TheMainWindowMenuHasTheEntryAndTheShortcut) {
+    std::unique_ptr<wxMenu> menu(BuildMainWindowMenu());
+    wxMenuItem* item = menu->FindItem(ID_MENU_MESSAGES);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), "Messages...");
+    ASSERT_NE(item->GetAccel(), nullptr);
+    EXPECT_EQ(item->GetAccel()->GetKeyCode(), 'M');
+    EXPECT_EQ(item->GetAccel()->GetFlags(), wxACCEL_CTRL);
+}
+
+}  // namespace

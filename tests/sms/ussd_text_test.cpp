@@ -1,0 +1,142 @@
+// The network's USSD text decoded by its coding scheme, and the checks on
+// what a user may send.
+#include "kite/sms/ussd_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "kite/kite_types.h"
+#include "kite/sms/ussd_operations.h"
+#include "support/locale_guard.h"
+
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    const char* text;  // as the card sent it, after the line engine
+    int dcs;
+    int coding;
+    const char* expected;  // ISO 8859-15 host text
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UssdDecodeCases : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(UssdDecodeCases, DecodesAsFarAsTheTextIsSound) {
+    LocaleGuard guard(kLatin9Locale);
+    if (!guard.Active()) {
+        if (std::getenv("CI") != nullptr) FAIL() << "locale " << kLatin9Locale << " is missing";
+        GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
+    }
+    const DecodeCase& c = GetParam();
+    char out[UssdReply::kMaxText + 1];
+    EXPECT_EQ(GSM::DecodeUssdText(c.text, c.dcs, out, sizeof out), c.coding);
+    EXPECT_EQ(std::string(out), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UssdDecodeCases,
+    ::testing::Values(
+        DecodeCase{"plain text", "Your balance is 12.34 EUR.", 15, 0, "Your balance is 12.34 EUR."},
+        DecodeCase{"packed seven-bit", "C8329BFD06", 15, 0, "Hello"},
+        DecodeCase{"packed, carriage-return padding dropped", "31D98C56B3DD1A", 15, 0, "1234567"},
+        DecodeCase{"packed, zero padding dropped", "31D98C56B3DD00", 15, 0, "1234567"},
+        DecodeCase{"packed, eight septets in seven octets", "31D98C56B3DD70", 15, 0, "12345678"},
+        DecodeCase{"packed under the general group", "C8329BFD06", 0x40, 0, "Hello"},
+        DecodeCase{"UCS2 with language", "0047007200FC00DF006520AC", 0x11, 2,
+                   "Gr\xfc\xdf"
+                   "e\xa4"},
+        DecodeCase{"UCS2 under the general group", "00480069", 72, 2, "Hi"},
+        DecodeCase{"UCS2, odd last digits dropped", "004800690", 72, 2, "Hi"},
+        DecodeCase{"UCS2 without a host form left out", "0048263A0069", 72, 2, "Hi"},
+        DecodeCase{"eight-bit data", "48690069", 0x44, 1, "Hii"},
+        DecodeCase{"eight-bit under group F", "486900", 0xF4, 1, "Hi"},
+        DecodeCase{"UCS2 scheme but text came", "Hello there", 72, 2, "Hello there"},
+        DecodeCase{"seven-bit of odd length stays text", "12345", 15, 0, "12345"},
+        DecodeCase{"no scheme keeps the text", "C8329BFD06", -1, 0, "C8329BFD06"},
+        DecodeCase{"reserved scheme counts as seven-bit", "C8329BFD06", 0xA0, 0, "Hello"},
+        DecodeCase{"scheme beyond an octet counts as seven-bit", "C8329BFD06", 4096, 0, "Hello"},
+        DecodeCase{"empty", "", 15, 0, ""}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p != '\0'; ++p) {
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        }
+        return name;
+    });
+
+TEST(UssdDecode, LongTextIsCutToTheBufferAndTerminated) {
+    const std::string hex(2000, '4');  // 1000 octets of 0x44
+    char out[16];
+    EXPECT_EQ(GSM::DecodeUssdText(hex.c_str(), 0x44, out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), std::string(15, 'D'));
+    const std::string packed(2000, 'A');
+    char big[UssdReply::kMaxText + 1];
+    GSM::DecodeUssdText(packed.c_str(), 15, big, sizeof big);
+    EXPECT_LE(std::string(big).size(), static_cast<size_t>(UssdReply::kMaxText));
+    const std::string text(1000, 'x');
+    GSM::DecodeUssdText(text.c_str(), 15, out, sizeof out);
+    EXPECT_EQ(std::string(out), std::string(15, 'x'));
+}
+
+TEST(UssdDecode, NullAndTinyBuffersAreSafe) {
+    char out[1] = {'z'};
+    GSM::DecodeUssdText("C8329BFD06", 15, out, 1);
+    EXPECT_EQ(out[0], '\0');
+    EXPECT_EQ(GSM::DecodeUssdText("x", 15, nullptr, 10), 0);
+    char buffer[4] = {'z'};
+    GSM::DecodeUssdText(nullptr, 15, buffer, sizeof buffer);
+    EXPECT_EQ(buffer[0], '\0');
+}
+
+KtResult CodeResult(const char* code) {
+    try {
+        GSM::CheckUssdCode(code);
+        return KtSuccess;
+    } catch (KtResult r) {
+        return r;
+    }
+}
+
+KtResult AnswerResult(const char* text) {
+    try {
+        GSM::CheckUssdAnswer(text);
+        return KtSuccess;
+    } catch (KtResult r) {
+        return r;
+    }
+}
+
+TEST(UssdChecks, CodesAreDigitsStarsAndHashesOnly) {
+    for (const char* good : {"*100#", "#123#", "*135*1*2#", "0"}) {
+        EXPECT_EQ(CodeResult(good), KtSuccess) << good;
+    }
+    for (const char* bad : {"", "*100#\r", "*100#\"", "*10 0#", "*100#;", "ATH", "+100"}) {
+        EXPECT_EQ(CodeResult(bad), KtErrorInvalidArgument) << bad;
+    }
+    EXPECT_EQ(CodeResult(nullptr), KtErrorInvalidArgument);
+    EXPECT_EQ(CodeResult(std::string(160, '1').c_str()), KtSuccess);
+    EXPECT_EQ(CodeResult(std::string(161, '1').c_str()), KtErrorInvalidArgument);
+}
+
+TEST(UssdChecks, AnswersAreUpTo160GsmCharacters) {
+    EXPECT_EQ(AnswerResult("1"), KtSuccess);
+    EXPECT_EQ(AnswerResult("Yes, book it!"), KtSuccess);
+    EXPECT_EQ(AnswerResult(std::string(160, 'a').c_str()), KtSuccess);
+    EXPECT_EQ(AnswerResult(std::string(161, 'a').c_str()), KtErrorInvalidArgument);
+    // An extension character takes two places.
+    EXPECT_EQ(AnswerResult((std::string(158, 'a') + "[").c_str()), KtSuccess);
+    EXPECT_EQ(AnswerResult((std::string(159, 'a') + "[").c_str()), KtErrorInvalidArgument);
+    for (const char* bad : {"", "say \"hi\"", "1\r", "1\n2", "1\x1A", "\x1b"}) {
+        EXPECT_EQ(AnswerResult(bad), KtErrorInvalidArgument) << bad;
+    }
+    EXPECT_EQ(AnswerResult(nullptr), KtErrorInvalidArgument);
+}
+
+}  // namespace
