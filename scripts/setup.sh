@@ -11,7 +11,7 @@ PACKAGES="
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libxml2-dev mobile-broadband-provider-info
   xvfb xauth xdotool imagemagick x11-utils
   net-tools iproute2 iputils-ping util-linux
   python3 python3-gammu

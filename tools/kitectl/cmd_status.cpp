@@ -6,7 +6,7 @@
 #include "tools/kitectl/commands.h"
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
-#include "tools/kitectl/interface_counters.h"
+#include "profile/interface_counters.h"
 #include "tools/kitectl/session_host.h"
 
 namespace {
