@@ -44,6 +44,7 @@ class AppLibrary {
     virtual KtResult Disconnect() = 0;
     virtual KtResult GetPdpContext(int contextId, char* buffer, unsigned size) = 0;
     virtual KtResult SetPdpContext(int contextId, const char* apn) = 0;
+    virtual KtResult GetImsi(char* buffer, unsigned size) = 0;
     virtual KtResult GetPinState(int* out) = 0;
     virtual KtResult EnterPin(const char* pin) = 0;
     // Scans and copies the library's list into entries; the library's own

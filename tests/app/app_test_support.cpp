@@ -1,12 +1,17 @@
 #include "tests/app/app_test_support.h"
 
+#include <stdlib.h>
 #include <wx/app.h>
 #include <wx/window.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "app/apn_suggestion.h"
 #include "app/app_device_model.h"
 #include "app/app_events.h"
+#include "app/app_settings.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/sarvo_app.h"
@@ -55,6 +60,10 @@ FakeLibrary::FakeLibrary() {
         }));
     ON_CALL(*this, GetPinState(_)).WillByDefault(Invoke([this](int* out) {
         *out = pinState;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetImsi(_, _)).WillByDefault(Invoke([this](char* buffer, unsigned size) {
+        std::snprintf(buffer, size, "%s", imsi.c_str());
         return KtSuccess;
     }));
     ON_CALL(*this, ScanNetworks(_)).WillByDefault(Invoke([this](std::vector<NetworkEntry>* out) {
@@ -117,6 +126,16 @@ void AppTest::SetUp() {
             return answer;
         });
     app = SarvoApp::Get();
+    // Each case has its own, empty configuration directory.
+    char directory[] = "/tmp/app-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    configDirectory = directory;
+    setenv("XDG_CONFIG_HOME", directory, 1);
+    AppSettings::Reload();
+    SetApnChooser([this](const wxArrayString& rows) {
+        offeredApns.assign(rows.begin(), rows.end());
+        return apnAnswer;
+    });
 }
 
 void AppTest::TearDown() {
@@ -128,8 +147,14 @@ void AppTest::TearDown() {
         app->AttachFrame(nullptr);
     }
     SetMessageBoxResponder({});
+    SetApnChooser({});
     SetAppLibrary(nullptr);
     AppDeviceModel::Reset();
+    if (!configDirectory.empty()) {
+        std::filesystem::remove_all(configDirectory);
+        unsetenv("XDG_CONFIG_HOME");
+        AppSettings::Reload();
+    }
 }
 
 FrameMain* AppTest::OpenMainWindow() {

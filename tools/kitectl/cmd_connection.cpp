@@ -10,12 +10,13 @@
 #include "kite/device/device_types.h"
 #include "kite/frame/platform_root.h"
 #include "kite/kite.h"
+#include "profile/connection_settings.h"
+#include "profile/interface_counters.h"
 #include "tools/kitectl/command_line.h"
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
-#include "profile/interface_counters.h"
 #include "tools/kitectl/session_host.h"
 
 namespace {
@@ -66,6 +67,25 @@ int DisconnectNow(Context& context) {
     return ExitOk;
 }
 
+// The desktop program's settings: the user name and password when none are
+// given, and whether data is allowed while roaming. Wrong values in the file
+// are reported once and count as their defaults.
+ConnectionSettings StoredSettings(Context& context) {
+    const std::string path = SettingsFilePath();
+    std::string problem;
+    const auto values = ReadSettingsGroup(path, &problem);
+    if (!problem.empty()) context.out.Note(problem);
+    std::vector<std::string> wrongKeys;
+    ConnectionSettings settings = SettingsFromValues(values, &wrongKeys);
+    if (!wrongKeys.empty()) context.out.Note(WrongSettingsLine(path, wrongKeys));
+    return settings;
+}
+
+bool Roaming() {
+    int state = 0;
+    return KtGetPacketSwitchedState(&state) >= 0 && state == GSM::RegisteredRoaming;
+}
+
 }  // namespace
 
 KITECTL_CHECK(CheckConnect) {
@@ -88,13 +108,29 @@ KITECTL_COMMAND(RunConnect) {
     double timeout = kDefaultTimeoutSeconds;
     if (args.Has("--timeout")) ParseSeconds(args.Get("--timeout"), &timeout);
     const std::string apn = args.Get("--apn");
-    const std::string user = args.Get("--user");
+    std::string user = args.Get("--user");
     std::string password;
     int status = ExitOk;
     if (!RequireSecret(context, entry, args, 0, &password, &status)) return status;
     if (!ValidField(password)) {
         return context.out.Usage(entry.Name() +
                                  ": the password may not hold quotes or control characters");
+    }
+    ConnectionSettings settings = StoredSettings(context);
+    if (!args.Has("--user")) {
+        user = settings.user;
+        password = settings.password;
+    }
+    std::fill(settings.password.begin(), settings.password.end(), '\0');
+    if (Roaming() && !args.Has("--roaming") && !settings.allowRoaming) {
+        std::fill(password.begin(), password.end(), '\0');
+        char name[64] = {};
+        int technology = 0;
+        KtGetOperatorName(name, sizeof name, &technology);
+        return context.out.Refuse(std::string("roaming on ") +
+                                      (*name ? name : "a foreign network") +
+                                      ": data may be expensive; give --roaming to connect anyway",
+                                  ExitFailed);
     }
     std::string shownApn = apn;
     if (shownApn.empty()) {
