@@ -286,7 +286,7 @@ TEST_F(KitectlConnectionSettings, ApnSuggestionsFromTheProvidersDatabase) {
     // The simulator's SIM is in network 262-01.
     const KitectlResult found = Run({"apn", "suggest"});
     EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_TRUE(Contains(found.out, "APN:          internet.t-mobile")) << found.out;
+    EXPECT_TRUE(Contains(found.out, "\n  internet.t-mobile    T-Mobile(Telekom)")) << found.out;
     EXPECT_TRUE(Contains(found.err, "Several APNs: choose one")) << found.err;
     EXPECT_FALSE(Contains(found.out, "mms.t-mobile")) << found.out;
     const KitectlResult json = Run({"--json", "apn", "suggest"});

@@ -81,9 +81,22 @@ ConnectionSettings StoredSettings(Context& context) {
     return settings;
 }
 
+int PacketSwitchedState() {
+    int state = GSM::NotRegistered;
+    KtGetPacketSwitchedState(&state);
+    return state;
+}
+
+// Registration is reported shortly after the card's set-up; whether it is
+// a roaming one must be known before connecting.
 bool Roaming() {
-    int state = 0;
-    return KtGetPacketSwitchedState(&state) >= 0 && state == GSM::RegisteredRoaming;
+    WaitFor(
+        [] {
+            const int state = PacketSwitchedState();
+            return state == GSM::Registered || state == GSM::RegisteredRoaming;
+        },
+        5);
+    return PacketSwitchedState() == GSM::RegisteredRoaming;
 }
 
 }  // namespace
