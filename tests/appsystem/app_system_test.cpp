@@ -437,16 +437,24 @@ class AppSystemConnection : public AppSystem {
     // Starts the program with -log on a plugged card and waits until it is
     // registered.
     void StartRegistered(DesktopProgram& program, bool tun = false) {
-        cardsim::PlugOptions options;
-        options.tun = tun;
-        sim.Plug(options);
         ASSERT_TRUE(StartProgram(program, {"-log"}));
         mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
         ASSERT_FALSE(mainWindow.empty()) << program.Output();
+        const std::string disabled = ConnectButtonSignature(Shot("connect-disabled"));
+        cardsim::PlugOptions options;
+        options.tun = tun;
+        sim.Plug(options);
         ASSERT_TRUE(program.WaitForOutput("Kt: Packet switched network state changed to Registered",
                                           kStateMs))
             << program.Output();
         ASSERT_TRUE(sim.WaitForCommand("AT+CGDCONT?", kStateMs));
+        // The button is usable once the window has seen the registration.
+        ASSERT_TRUE(
+            WaitUntil([&] { return ConnectButtonSignature(Shot("connect-enabled")) != disabled; }));
+    }
+
+    std::string ConnectButtonSignature(const std::string& shot) {
+        return desktop->RegionSignature(shot, kConnectX - 40, kButtonsY - 8, 80, 16);
     }
 
     // The screen for this stage, also kept as the README's picture.
@@ -586,15 +594,10 @@ TEST_F(AppSystemConnection, RoamingAsksFirstAndBlocksReconnecting) {
     WriteSettings("ReconnectAutomatically=1\n");
     sim.Edit([](cardsim::CardState& s) { s.network.roaming = true; });
     DesktopProgram program;
-    cardsim::PlugOptions options;
-    sim.Plug(options);
-    ASSERT_TRUE(StartProgram(program, {"-log"}));
-    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
-    ASSERT_FALSE(mainWindow.empty());
+    StartRegistered(program);
     ASSERT_TRUE(program.WaitForOutput(
         "Kt: Packet switched network state changed to RegisteredRoaming", kStateMs))
         << program.Output();
-    ASSERT_TRUE(sim.WaitForCommand("AT+CGDCONT?", kStateMs));
 
     // No: nothing is sent.
     ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
