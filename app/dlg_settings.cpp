@@ -78,9 +78,20 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
     // The password is never shown in clear: the field masks what it holds.
     passwordText = new wxTextCtrl(connectionPage, ID_PASSWORD, wxString(settings.password),
                                   wxPoint(95, 125), wxSize(150, 25), wxTE_PASSWORD);
-    credentialReason = new wxStaticText(connectionPage, wxID_ANY, wxEmptyString, wxPoint(15, 155),
-                                        wxSize(230, 30), wxST_NO_AUTORESIZE);
+    credentialReason = new wxStaticText(connectionPage, wxID_ANY, wxEmptyString, wxPoint(15, 153),
+                                        wxSize(240, 32), wxST_NO_AUTORESIZE);
     credentialReason->SetForegroundColour(*wxRED);
+    // Each switch is saved as soon as it is changed.
+    reconnectBox = new wxCheckBox(connectionPage, ID_RECONNECT, "Reconnect automatically",
+                                  wxPoint(15, 188), wxSize(240, 25));
+    connectWhenReadyBox =
+        new wxCheckBox(connectionPage, ID_CONNECT_WHEN_READY, "Connect when the card is ready",
+                       wxPoint(15, 213), wxSize(240, 25));
+    allowRoamingBox = new wxCheckBox(connectionPage, ID_ALLOW_ROAMING, "Allow data while roaming",
+                                     wxPoint(15, 238), wxSize(240, 25));
+    reconnectBox->SetValue(settings.reconnectAutomatically);
+    connectWhenReadyBox->SetValue(settings.connectWhenReady);
+    allowRoamingBox->SetValue(settings.allowRoaming);
     book->AddPage(connectionPage, _("Connection"), true);
 
     wxPanel* networkPage = NewPage(book);
@@ -100,19 +111,6 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
     automaticButton->Enable();
     selectButton->Disable();
     book->AddPage(networkPage, _("Cellular network"), false);
-
-    wxPanel* optionsPage = NewPage(book);
-    reconnectBox = new wxCheckBox(optionsPage, ID_RECONNECT, "Reconnect automatically",
-                                  wxPoint(15, 20), wxSize(240, 25));
-    connectWhenReadyBox =
-        new wxCheckBox(optionsPage, ID_CONNECT_WHEN_READY, "Connect when the card is ready",
-                       wxPoint(15, 50), wxSize(240, 25));
-    allowRoamingBox = new wxCheckBox(optionsPage, ID_ALLOW_ROAMING, "Allow data while roaming",
-                                     wxPoint(15, 80), wxSize(240, 25));
-    reconnectBox->SetValue(settings.reconnectAutomatically);
-    connectWhenReadyBox->SetValue(settings.connectWhenReady);
-    allowRoamingBox->SetValue(settings.allowRoaming);
-    book->AddPage(optionsPage, _("Options"), false);
 
     RefreshConnectionState();
     LayoutDialog(wxBOTH);

@@ -56,7 +56,8 @@ class DlgSettings : public wxPropertySheetDialog {
     wxTextCtrl* passwordText;
     wxStaticText* credentialReason;
     wxButton* saveButton;
-    // Page "Options": each switch is saved as soon as it is changed.
+    // Below them the switches of automatic behaviour, each saved as soon
+    // as it is changed.
     wxCheckBox* reconnectBox;
     wxCheckBox* connectWhenReadyBox;
     wxCheckBox* allowRoamingBox;

@@ -99,6 +99,15 @@ FrameDetails::FrameDetails(FrameMain* owner)
     panel->SetSizer(column);
     column->SetSizeHints(this);
 
+    // Below the main window, which stays visible.
+    if (owner) SetPosition(owner->GetScreenPosition() + wxPoint(0, owner->GetSize().y + 10));
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        if (key.GetKeyCode() == WXK_ESCAPE) {
+            Close();
+        } else {
+            key.Skip();
+        }
+    });
     Bind(wxEVT_TIMER, &FrameDetails::OnTimer, this);
     RefreshFigures();
     timer_.Start(1000);

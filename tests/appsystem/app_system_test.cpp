@@ -52,7 +52,7 @@ constexpr int kListX = kPageX + 5, kListY = kPageY + 5, kListW = 250, kListH = 1
 constexpr int kRowX = kPageX + 50, kSecondRowY = kPageY + 60;
 constexpr int kQueryX = kPageX + 47, kQueryY = kPageY + 174;
 constexpr int kSelectX = kPageX + 127, kAutomaticX = kPageX + 210;
-constexpr int kSettingsCloseX = 212, kSettingsCloseY = 250;
+constexpr int kSettingsCloseX = 212, kSettingsCloseY = 330;
 
 constexpr int kWindowMs = 15000;
 constexpr int kStateMs = 15000;
@@ -389,9 +389,8 @@ TEST_F(AppSystem, SessionFromPlugToClose) {
 
 const char* const kDetailsTitle = "^Connection details$";
 const char* const kSuggestionsTitle = "^APN suggestions$";
-// The settings dialog's Suggest button and its third page's tab.
+// The settings dialog's Suggest button.
 constexpr int kSuggestX = kPageX + 95, kSuggestY = kPageY + 69;
-constexpr int kOptionsTabX = 290, kOptionsTabY = 18;
 const std::string kDocScreens = std::string(KITE_TEST_SOURCE_DIR) + "/doc/screenshots";
 
 class AppSystemConnection : public AppSystem {
@@ -517,8 +516,6 @@ TEST_F(AppSystemConnection, SettingsOfferTheProvidersApnsForTheSimsNetwork) {
     DismissBox(kSuccessTitle, "suggested-apn-stored", "Return");
     EXPECT_EQ(sim.Snapshot().contexts[1].apn, expected[0].apn);
 
-    ASSERT_TRUE(desktop->Click(settings, kOptionsTabX, kOptionsTabY));
-    DocShot("settings-options", "settings-options.png");
     ASSERT_TRUE(desktop->Click(settings, kSettingsCloseX, kSettingsCloseY));
     ASSERT_TRUE(desktop->WaitForNoWindow(kSettingsTitle, kWindowMs));
     ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
@@ -543,18 +540,28 @@ TEST_F(AppSystemConnection, DetailsCountTheTrafficThroughTheInterface) {
     int x = 0, y = 0;
     ASSERT_TRUE(desktop->Origin(details, &x, &y));
     auto figures = [&](const std::string& shot) {
-        return desktop->RegionSignature(shot, x, y, 280, 200);
+        return desktop->RegionSignature(shot, x, y, 280, 240);
     };
-    const std::string before = figures(Shot("details-before"));
+    auto graph = [&](const std::string& shot) {
+        return desktop->RegionSignature(shot, x + 12, y + 276, 238, 86);
+    };
+    const std::string before = Shot("details-before");
     // The simulated network answers pings through vyn0; the counters and the
     // graph move.
-    ASSERT_EQ(
-        RunTool({"/bin/ping", "-n", "-c", "5", "-i", "0.2", "-W", "2", "192.0.2.1"}, 15000).status,
-        0);
-    ASSERT_GE(sim.EchoesAnswered(), 5);
-    ASSERT_TRUE(WaitUntil([&] { return figures(Shot("details-counting")) != before; }))
+    auto ping = [] {
+        return RunTool({"/bin/ping", "-n", "-c", "8", "-i", "0.25", "-W", "2", "192.0.2.1"}, 15000)
+            .status;
+    };
+    ASSERT_EQ(ping(), 0);
+    ASSERT_GE(sim.EchoesAnswered(), 8);
+    ASSERT_TRUE(WaitUntil([&] { return figures(Shot("details-counting")) != figures(before); }))
         << "the figures did not change";
+    ASSERT_EQ(ping(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return graph(Shot("details-graph")) != graph(before); }))
+        << "the graph stayed empty";
     DocShot("details", "details.png");
+    ASSERT_TRUE(desktop->Key(details, "Escape"));
+    ASSERT_TRUE(desktop->WaitForNoWindow(kDetailsTitle, kWindowMs));
     CloseConnected(program);
 }
 

@@ -175,11 +175,18 @@ TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
     // Two echo requests out, two replies in, each 84 bytes on the wire.
     EXPECT_GE(JsonNumber(status.out, "received_bytes"), 168) << status.out;
     EXPECT_GE(JsonNumber(status.out, "sent_bytes"), 168) << status.out;
+    // The holder's own figures: time connected, rates, name servers in use.
+    EXPECT_GE(JsonNumber(status.out, "connected_seconds"), 0) << status.out;
+    EXPECT_GE(JsonNumber(status.out, "receive_rate"), 0) << status.out;
+    EXPECT_TRUE(Contains(status.out, "\"name_servers\":[\"192.0.2.53\",\"192.0.2.54\"]"))
+        << status.out;
     const KitectlResult human = Run({"status"});
     EXPECT_TRUE(Contains(human.out,
                          "Interface:\n  Name:           vyn0\n  Up:             yes\n"
                          "  Address:        192.0.2.10\n  Received bytes: "))
         << human.out;
+    EXPECT_TRUE(Contains(human.out, "  Time connected: 0:00:")) << human.out;
+    EXPECT_TRUE(Contains(human.out, "  Receive rate:   ")) << human.out;
 
     EXPECT_EQ(Run({"disconnect"}).status, 0);
     EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();

@@ -15,6 +15,7 @@
 #include "tools/kitectl/command_line.h"
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
+#include "tools/kitectl/connection_figures.h"
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/session_host.h"
@@ -212,7 +213,11 @@ KITECTL_COMMAND(RunConnect) {
 
     SessionHost::HoldOptions connected;
     connected.done = [] { return ConnectionState() != GSM::Connected; };
-    switch (context.host->Hold(connected)) {
+    connected.tick = [] { ConnectionFiguresTick(); };
+    ConnectionFiguresStart();
+    const SessionHost::HoldEnd end = context.host->Hold(connected);
+    ConnectionFiguresStop();
+    switch (end) {
         case SessionHost::HoldEnd::Stopped:
         case SessionHost::HoldEnd::TimedOut:
             return DisconnectNow(context);
