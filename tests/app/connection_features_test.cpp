@@ -334,6 +334,23 @@ TEST_F(ConnectionFeaturesTest, NoReconnectAfterUserDisconnectOrWhileRoaming) {
     EXPECT_FALSE(frame->Reconnect().Waiting());
 }
 
+TEST_F(ConnectionFeaturesTest, ConnectsOnceWhenTheCardIsReadyIfAskedTo) {
+    ConnectionSettings settings;
+    settings.connectWhenReady = true;
+    Save(settings);
+    EXPECT_CALL(library, Connect(StrEq("internet.example"), IsNull(), IsNull()))
+        .WillOnce(Return(KtSuccess));
+    MakeReady();
+    SetRegistration(1, "Testnet", 2);  // a later registration change: nothing more
+    testing::Mock::VerifyAndClearExpectations(&library);
+    // Not while roaming, and no question is asked.
+    SetDeviceState(0);
+    EXPECT_CALL(library, Connect(_, _, _)).Times(0);
+    SetDeviceState(2);
+    SetRegistration(5, "Abroad", 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ConnectionFeaturesTest, RightClickMenuAndShortcutsReachTheNewWindows) {
     std::unique_ptr<wxMenu> menu(BuildMainWindowMenu());
     ASSERT_NE(menu->FindItem(ID_MENU_DETAILS), nullptr);
