@@ -271,6 +271,12 @@ void FrameMain::OnConnectionStateChanged(wxCommandEvent&) {
     const int state = AppDeviceModel::GetConnectionState();
     const int previous = lastConnectionState;
     lastConnectionState = state;
+    if (reconnect.Waiting()) {
+        // The states a refused automatic attempt went through arrive after
+        // the next wait began; the countdown stays on the status line.
+        if (settingsDialog) settingsDialog->RefreshConnectionState();
+        return;
+    }
     if (state == Connected && previous != Connected) {
         connectedSince = std::chrono::steady_clock::now();
         reconnect.Connected();
