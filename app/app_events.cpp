@@ -16,6 +16,7 @@ wxDEFINE_EVENT(EVT_CONNECTION_ERROR, wxCommandEvent);
 wxDEFINE_EVENT(EVT_SETTINGS_CLOSED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_PIN_DIALOG_CLOSED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_STANDBY, wxCommandEvent);
+wxDEFINE_EVENT(EVT_RESUMED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_PIN_TEXT_CHANGED, wxCommandEvent);
 
 wxCommandEvent MakeAppEvent(wxEventType type) {

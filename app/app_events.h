@@ -22,8 +22,10 @@ wxDECLARE_EVENT(EVT_CONNECTION_ERROR, wxCommandEvent);
 // dialog before the old one's closing event arrives).
 wxDECLARE_EVENT(EVT_SETTINGS_CLOSED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_PIN_DIALOG_CLOSED, wxCommandEvent);
-// The system is about to suspend (forwarded SIGPWR).
+// The system is about to suspend (forwarded SIGPWR, or logind's
+// PrepareForSleep), and it has woken up again (logind).
 wxDECLARE_EVENT(EVT_STANDBY, wxCommandEvent);
+wxDECLARE_EVENT(EVT_RESUMED, wxCommandEvent);
 // Queued by PasswordCtrl on its own dialog; the event object is the control.
 wxDECLARE_EVENT(EVT_PIN_TEXT_CHANGED, wxCommandEvent);
 

@@ -64,6 +64,7 @@ wxBEGIN_EVENT_TABLE(FrameMain, wxFrame)
     EVT_COMMAND(wxID_ANY, EVT_SETTINGS_CLOSED, FrameMain::OnSettingsClosed)
     EVT_COMMAND(wxID_ANY, EVT_PIN_DIALOG_CLOSED, FrameMain::OnPinDialogClosed)
     EVT_COMMAND(wxID_ANY, EVT_STANDBY, FrameMain::OnStandby)
+    EVT_COMMAND(wxID_ANY, EVT_RESUMED, FrameMain::OnResumed)
     EVT_CLOSE(FrameMain::OnClose)
     EVT_CONTEXT_MENU(FrameMain::OnContextMenu)
     EVT_MENU(ID_MENU_DETAILS, FrameMain::OnMenuDetails)
@@ -189,6 +190,10 @@ void FrameMain::StopReconnecting() {
     panel->SetReconnectPending(false);
     panel->UpdateStatusText();
     panel->UpdateConnectButton();
+}
+
+void FrameMain::OnResumed(wxCommandEvent&) {
+    ResumeAfterSleep();
 }
 
 void FrameMain::ResumeAfterSleep() {

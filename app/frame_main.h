@@ -62,6 +62,7 @@ class FrameMain : public wxFrame {
     void OnSettingsClosed(wxCommandEvent& event);
     void OnPinDialogClosed(wxCommandEvent& event);
     void OnStandby(wxCommandEvent& event);
+    void OnResumed(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
     // ---- Right-click menu, automatic connecting ----------------------------

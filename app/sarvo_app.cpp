@@ -6,6 +6,8 @@
 
 #include "app/app_device_model.h"
 #include "app/app_events.h"
+#include "app/app_library.h"
+#include "app/device_values.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/standby_script.h"
@@ -80,6 +82,7 @@ bool SarvoApp::OnInit() {
     }
 
     StartPowerSignalForwarding();
+    StartSleepWatch();
     return true;
 }
 
@@ -88,6 +91,7 @@ int SarvoApp::OnExit() {
         std::lock_guard<std::mutex> gate(FramePostGate());
         mainLoopEnded = true;
     }
+    StopSleepWatch();
     StopPowerSignalForwarding();
     AppDeviceModel::Uninitialize();
     return 0;
@@ -102,6 +106,30 @@ bool SarvoApp::StartPowerSignalForwarding() {
 
 void SarvoApp::StopPowerSignalForwarding() {
     powerSignal.Stop();
+}
+
+bool SarvoApp::StartSleepWatch() {
+    // Runs on the watch's thread and returns only when the connection is
+    // down and the host clean: the machine sleeps right after.
+    const auto endConnection = [] {
+        // The window learns first that this end is the standby's, not the
+        // network's, so it does not reconnect before the machine sleeps.
+        wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
+        PostToMainFrame(standby);
+        AppLibrary* library = TheAppLibrary();
+        if (library && AppDeviceModel::GetConnectionState() != ModemState::Disconnected) {
+            library->Disconnect();
+        }
+    };
+    const auto afterWake = [] {
+        wxCommandEvent resumed = MakeAppEvent(EVT_RESUMED);
+        PostToMainFrame(resumed);
+    };
+    return sleepWatch.Start(kAppCaption, endConnection, afterWake);
+}
+
+void SarvoApp::StopSleepWatch() {
+    sleepWatch.Stop();
 }
 
 bool SarvoApp::PostToFrame(wxCommandEvent& event) {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "app/power_signal.h"
+#include "kite/frame/sleep_watch.h"
 
 class FrameMain;
 
@@ -39,12 +40,19 @@ class SarvoApp : public wxApp {
     bool StartPowerSignalForwarding();
     void StopPowerSignalForwarding();
 
+    // Suspend as logind announces it: before sleep the connection ends as
+    // on the standby signal, and only then may the machine sleep. Does
+    // nothing without logind on the system bus.
+    bool StartSleepWatch();
+    void StopSleepWatch();
+
   private:
     // The main window; null until OnInit creates it. Guarded by the
     // posting gate, because the library's thread reads it.
     FrameMain* frame;
     bool mainLoopEnded;
     PowerSignalForwarder powerSignal;
+    KtSleepWatch sleepWatch;
 };
 
 // Held by PostToFrame while it checks and queues, and by the main window

@@ -4,11 +4,13 @@
 # private network namespace so that the host's interfaces, routes and name
 # service are never touched.
 #
-#   ./scripts/run.sh [--pin] [--log] [--headless]
+#   ./scripts/run.sh [--pin] [--log] [--headless] [--resolved]
 #
 #   --pin       the SIM asks for its PIN (1234) first
 #   --log       start the program with -log (its diagnostics on standard output)
 #   --headless  drive the window by itself under Xvfb even when $DISPLAY is set
+#   --resolved  (root) systemd-resolved on a private system bus takes the
+#               name servers for vyn0; the demo shows what it holds
 #
 # KITE_BUILD_DIR chooses the build tree (default: build).
 #
@@ -22,16 +24,22 @@ cd "$(dirname "$0")/.."
 pin=""
 log=""
 headless=""
+resolved=""
 for arg in "$@"; do
     case "$arg" in
         --pin) pin="--pin" ;;
         --log) log="--log" ;;
         --headless) headless="--headless" ;;
-        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --resolved) resolved="--resolved" ;;
+        -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "run: unknown option $arg (try --help)" >&2; exit 2 ;;
     esac
 done
 if [ -z "${DISPLAY:-}" ]; then headless="--headless"; fi
+if [ -n "$resolved" ] && [ "$(id -u)" -ne 0 ]; then
+    echo "run: --resolved needs root (systemd-resolved changes to its own user)" >&2
+    exit 2
+fi
 
 build="${KITE_BUILD_DIR:-build}"
 case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
@@ -49,4 +57,4 @@ else
 fi
 # unshare replaces itself with the shell: the namespace lives exactly as long
 # as the demo's own processes.
-exec "$@" -- /bin/sh ./scripts/demo/in_namespace.sh "$build" $pin $log $headless
+exec "$@" -- /bin/sh ./scripts/demo/in_namespace.sh "$build" $pin $log $headless $resolved

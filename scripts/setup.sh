@@ -14,6 +14,7 @@ PACKAGES="
   libwxgtk3.2-dev libxml2-dev mobile-broadband-provider-info
   xvfb xauth xdotool imagemagick x11-utils
   net-tools iproute2 iputils-ping util-linux
+  libsystemd-dev libnl-3-dev libnl-route-3-dev libcap2-bin dbus
   python3 python3-gammu
   desktop-file-utils man-db
   locales
@@ -54,6 +55,22 @@ if [ ! -f "$OPENRESOLV_DIR/sbin/resolvconf" ]; then
   fi
   $SUDO mkdir -p "$OPENRESOLV_DIR"
   $SUDO dpkg -x "$work"/openresolv_*.deb "$OPENRESOLV_DIR"
+  rm -rf "$work"
+fi
+# systemd-resolved for the name-server tests: unpacked the same way, never
+# installed (its maintainer script relinks the host's /etc/resolv.conf). The
+# tests run it on a private system bus inside private namespaces.
+RESOLVED_DIR=/opt/wayfarer-test/systemd-resolved
+if [ ! -x "$RESOLVED_DIR/lib/systemd/systemd-resolved" ]; then
+  echo "setup: unpacking systemd-resolved into $RESOLVED_DIR"
+  work="$(mktemp -d)"
+  chmod 755 "$work"
+  if ! (cd "$work" && apt-get download systemd-resolved >/dev/null 2>&1); then
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    (cd "$work" && apt-get download systemd-resolved >/dev/null)
+  fi
+  $SUDO mkdir -p "$RESOLVED_DIR"
+  $SUDO dpkg -x "$work"/systemd-resolved_*.deb "$RESOLVED_DIR"
   rm -rf "$work"
 fi
 echo "setup: machine ready"

@@ -3,7 +3,9 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <memory>
 
+#include "kite/communicator/device_watch.h"
 #include "kite/communicator/driver_scan.h"
 #include "kite/frame/clock.h"
 #include "kite/frame/log.h"
@@ -14,6 +16,11 @@ namespace {
 constexpr unsigned kDefaultScanPauseMs = 500;
 constexpr unsigned kStopPollMs = 200;
 constexpr int kStopPolls = 50;
+// After a card node changed, the driver's other files may follow a moment
+// later: scans this far apart follow, this many at most, until one sees
+// the card arrive or leave.
+constexpr unsigned kFollowUpScanMs = 10;
+constexpr int kFollowUpScans = 50;
 
 struct WardenState {
     RecursiveMutex recordMutex;  // guards record
@@ -50,11 +57,12 @@ void Notify(int reason) {
     listener(reason);
 }
 
-void Scan() {
+// One scan; true when it reported a card arriving or leaving.
+bool Scan() {
     WardenState& s = State();
     if (s.skipNextScan.exchange(0)) {
         KtSleep(s.scanPauseMs.load());
-        return;
+        return false;
     }
     bool wasPresent;
     {
@@ -64,27 +72,51 @@ void Scan() {
     PwCardInfo fresh;
     if (!PwScanDriver(fresh)) {
         KtLog(KtLogWarning, "Pw: Driver is in inconsistent state, skipping card detection");
-        return;
+        return false;
     }
     const bool present = fresh.cardState == PwCardStatePresent;
     // Only presence counts: a card whose ports moved is the same card.
-    if (present == wasPresent) return;
+    if (present == wasPresent) return false;
     if (!present) PwEmptyRecord(fresh);
     {
         ScopedLock lock(s.recordMutex);
         s.record = fresh;
     }
     Notify(PwEventReasonCardEvent);
+    return true;
 }
 
-void* MonitorBody(void*) {
+// The regular pause between two scans (two halves, so a stop request is
+// seen within one), cut short when a card node changes.
+bool PauseUntilNodeChange(DeviceWatch& watch) {
+    WardenState& s = State();
+    if (watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested)) return true;
+    return !s.stopRequested.load() &&
+           watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested);
+}
+
+// Takes over the watch PwStart made.
+void* MonitorBody(void* watchPointer) {
     WardenState& s = State();
     s.running.store(1);
     KtLog(KtLogInfo, "Pw: Device monitor thread has started");
+    std::unique_ptr<DeviceWatch> owned(static_cast<DeviceWatch*>(watchPointer));
+    DeviceWatch& watch = *owned;
+    int followUps = 0;
     while (!s.stopRequested.load()) {
-        Scan();
-        KtSleep(s.scanPauseMs.load());
-        if (!s.stopRequested.load()) KtSleep(s.scanPauseMs.load());
+        if (Scan()) followUps = 0;
+        bool nodeChanged = false;
+        if (followUps > 0) {
+            --followUps;
+            nodeChanged = watch.WaitForNodeChange(kFollowUpScanMs, s.stopRequested);
+            if (!nodeChanged) continue;
+        } else {
+            nodeChanged = PauseUntilNodeChange(watch);
+        }
+        if (nodeChanged) {
+            KtLog(KtLogInfo, "Pw: Card node changed in /dev, scanning at once");
+            followUps = kFollowUpScans;
+        }
     }
     s.running.store(0);
     KtLog(KtLogInfo, "Pw: Device monitor thread has stopped");
@@ -111,13 +143,18 @@ int PwStart() {
         s.running.store(0);
         return rc;
     }
+    // Made here, so that the library's descriptors are all open once
+    // start-up returns.
+    auto watch = std::make_unique<DeviceWatch>();
+    if (watch->Watching()) KtLog(KtLogInfo, "Pw: Watching /dev for the card's nodes");
     rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    if (rc == 0) rc = pthread_create(&s.monitor, &attributes, &MonitorBody, nullptr);
+    if (rc == 0) rc = pthread_create(&s.monitor, &attributes, &MonitorBody, watch.get());
     pthread_attr_destroy(&attributes);
     if (rc != 0) {
         s.running.store(0);
         return rc;
     }
+    watch.release();  // the thread owns it now
     s.started.store(1);
     return 0;
 }

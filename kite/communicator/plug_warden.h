@@ -1,7 +1,8 @@
 // PlugWarden: card detection.
 //
 // A monitor thread looks at the kernel driver's files about once a second,
-// keeps the card-info record of the card it finds and calls the one
+// and at once when a card's serial node (/dev/ttyHS<n>) appears or goes;
+// it keeps the card-info record of the card it finds and calls the one
 // registered listener whenever a card arrives or leaves. Process-wide state;
 // plain functions returning small non-negative status numbers (0, the
 // PwError values below, or a POSIX-threads error number), never result codes.
@@ -41,7 +42,8 @@ int PwGetCardInfo(PwCardInfo* record);
 // reported as newly arrived by the scan after it.
 int PwForgetCard();
 
-// The pause between two scans is two sleeps of this many milliseconds
-// (500), and a skipped scan sleeps it once more. Tests shorten it; 0 restores
+// The pause between two scans is two waits of this many milliseconds
+// (500), each cut short by a card node changing, and a skipped scan sleeps
+// it once more. Tests shorten it; 0 restores
 // the default.
 void PwSetScanPauseForTesting(unsigned ms);

@@ -10,6 +10,7 @@
 
 #include "kite/connection/host_files.h"
 #include "kite/connection/host_program.h"
+#include "kite/connection/name_service_choice.h"
 #include "kite/connection/packet_data_answers.h"
 #include "kite/frame/log.h"
 #include "kite/frame/platform_root.h"
@@ -53,6 +54,16 @@ void BackUpResolvConf(const std::string& live, const std::string& backup, mode_t
     KtReplaceFile(backup, original, *mode);
 }
 
+// A symbolic link at resolv.conf belongs to whoever made it: a backup is
+// never put over it.
+bool LeaveLinkAlone() {
+    if (!ResolvConfIsLink() || !KtIsOwnRegularFile(KtRootedPath(SystemPath::ResolvConfBackup)))
+        return false;
+    KtLog(KtLogWarning, "Kt: Leaving %s alone: it is a symbolic link now",
+          KtSystemPathText(SystemPath::ResolvConf));
+    return true;
+}
+
 }  // namespace
 
 bool HasResolvconf() {
@@ -85,6 +96,7 @@ void RegisterDns(const WanData& data) {
 }
 
 void RestoreDns() {
+    if (LeaveLinkAlone()) return;
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
     if (!KtIsOwnRegularFile(backup)) {
         if (KtPathExists(backup)) {
@@ -104,6 +116,7 @@ void RestoreDns() {
 }
 
 void RestoreDnsLeftBehind() {
+    if (LeaveLinkAlone()) return;
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
     if (!KtIsOwnRegularFile(backup)) return;
     KtLog(KtLogInfo, "Kt: Restoring name servers left behind by an earlier run");

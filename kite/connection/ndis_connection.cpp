@@ -1,11 +1,10 @@
 #include "kite/connection/ndis_connection.h"
 
-#include <net/if.h>
-
 #include "kite/communicator/communicator.h"
 #include "kite/connection/host_program.h"
 #include "kite/connection/name_servers.h"
 #include "kite/connection/packet_data.h"
+#include "kite/connection/resolved_link.h"
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
 #include "kite/frame/library.h"
@@ -28,11 +27,6 @@ bool IsEmpty(const char* text) {
     return text == nullptr || *text == '\0';
 }
 
-// Whether the driver's interface still exists; it goes with the card.
-bool InterfacePresent() {
-    return if_nametoindex(kKtInterfaceName) != 0;
-}
-
 // Every text goes into a command line; one that would end its field early
 // could change what the card is told, so it is refused before anything is
 // sent.
@@ -48,9 +42,7 @@ void CheckConnectArguments(const char* apn, const char* user, const char* passwo
 
 }  // namespace
 
-NdisConnection::NdisConnection(Device& device) : device_(device) {
-    useResolvconf_ = HasResolvconf();
-}
+NdisConnection::NdisConnection(Device& device) : device_(device) {}
 
 NdisConnection& TheNdisConnection() {
     // Never destroyed: the device may still end a connection while the
@@ -60,8 +52,10 @@ NdisConnection& TheNdisConnection() {
 }
 
 void NdisConnection::Prepare() {
-    useResolvconf_ = HasResolvconf();
     RestoreDnsLeftBehind();
+    // Only this program gives vyn0 name servers; a run that died may have
+    // left them in resolved.
+    if (ResolvedIsRunning()) RevertResolvedLink(ChooseNetworkPath());
 }
 
 KtResult NdisConnection::Init() {
@@ -79,7 +73,7 @@ void NdisConnection::Exit(int disconnectFirst) {
     if (!tellCard || device_.GetConnectionState() == Disconnected) device_.Answers().Abort();
     ScopedLock lock(KtInterfaceLock());
     const int state = device_.GetConnectionState();
-    if (state == Disconnected && !interfaceUp_ && !resolvconfRecord_) return;
+    if (state == Disconnected && !interfaceUp_ && !resolvconfRecord_ && !resolvedLink_) return;
     if (state != Disconnected) device_.SetConnectionState(Disconnecting);
     // The device refuses every guarded command while it exits, so the call
     // is stopped directly.
@@ -212,45 +206,48 @@ void NdisConnection::RegisterConnection() {
         KtThrow(KtErrorUnexpectedAnswer);
     }
 
-    KtLog(KtLogInfo, "Kt: Setting up vyn0 interface");
-    KtRunHostStep({KtRootedPath(SystemPath::Ifconfig), kKtInterfaceName, data.ip.CStr(), "netmask",
-                   "255.255.255.255", "up"},
-                  "Kt: NdisConnection::RegisterConnection(): 'ifconfig'");
-    interfaceUp_ = true;
+    networkPath_ = ChooseNetworkPath();
+    BringInterfaceUp(networkPath_, data.ip.CStr(), &interfaceUp_);
+    InstallNameServers(data);
+}
 
-    KtLog(KtLogInfo, "Kt: Adding default route");
-    KtRunHostStep({KtRootedPath(SystemPath::Route), "add", "default", "dev", kKtInterfaceName},
-                  "Kt: NdisConnection::RegisterConnection(): 'route'");
-
-    if (useResolvconf_) {
-        RegisterDnsViaResolvconf(data);
-        resolvconfRecord_ = true;
-    } else {
-        RegisterDns(data);
+void NdisConnection::InstallNameServers(const WanData& data) {
+    nameService_ = ChooseNameService();
+    if (nameService_ == NameService::Resolved) {
+        resolvedLink_ = true;
+        if (GiveServersToResolved(networkPath_, data.dns1.CStr(), data.dns2.CStr())) return;
+        // The old way, as if resolved were not there.
+        nameService_ = HasResolvconf()      ? NameService::Resolvconf
+                       : ResolvConfIsLink() ? NameService::UnmanagedLink
+                                            : NameService::RegularFile;
+    }
+    switch (nameService_) {
+        case NameService::Resolvconf:
+            RegisterDnsViaResolvconf(data);
+            resolvconfRecord_ = true;
+            break;
+        case NameService::RegularFile:
+            RegisterDns(data);
+            break;
+        default:
+            break;
     }
 }
 
 void NdisConnection::DeregisterConnection() {
     if (interfaceUp_) {
-        KtLog(KtLogInfo, "Kt: Bringing down vyn0 interface");
-        // The address goes too, so no trace of the link stays on the
-        // interface; the default route goes with the interface's link.
-        const int status =
-            KtRunProgram({KtRootedPath(SystemPath::Ifconfig), kKtInterfaceName, "0.0.0.0", "down"});
-        if (status != 0 && InterfacePresent()) {
-            KtLog(KtLogError,
-                  "Kt: NdisConnection::DeregisterConnection(): 'ifconfig' failed with %d", status);
-            KtThrow(KtErrorSystemCommandFailed);
-        }
-        // An interface that went away with the card is as down as can be.
-        if (status != 0) KtLog(KtLogInfo, "Kt: vyn0 interface has gone with the card");
+        TakeInterfaceDown(networkPath_);
         interfaceUp_ = false;
     }
-    if (!useResolvconf_) {
-        RestoreDns();
-    } else if (resolvconfRecord_) {
+    if (resolvedLink_) {
+        RevertResolvedLink(networkPath_);
+        resolvedLink_ = false;
+    }
+    if (resolvconfRecord_) {
         DeregisterDnsViaResolvconf();
         resolvconfRecord_ = false;
+    } else if (nameService_ == NameService::RegularFile) {
+        RestoreDns();
     }
 }
 

@@ -10,10 +10,13 @@
 // Its thread is never started: every operation runs on the thread that
 // calls it, under the interface lock (public functions hold it already; the
 // reactions on the Communicator thread take it), so card commands and host
-// changes never interleave. The host is changed only by running ifconfig,
-// route and resolvconf and by writing the name-server files.
+// changes never interleave. How the host is changed is chosen per connect:
+// see network_steps.h (programs, netlink, helper) and name_service_choice.h
+// (resolved, resolvconf, the file, nothing for an unmanaged link).
 #pragma once
 
+#include "kite/connection/name_service_choice.h"
+#include "kite/connection/network_steps.h"
 #include "kite/device/connection.h"
 
 namespace GSM {
@@ -41,24 +44,29 @@ class NdisConnection : public Connection {
     void PdpContextChanged(int context, int activated) override;
 
     // ---- Library start ---------------------------------------------------------------
-    // Decides how name servers are installed (resolvconf or direct) and
-    // puts back name servers that a run which died left replaced.
+    // Puts back name servers that a run which died left in place (the
+    // resolv.conf backup, vyn0's link in systemd-resolved).
     void Prepare();
 
     bool InterfaceUp() const { return interfaceUp_; }
-    bool UsesResolvconf() const { return useResolvconf_; }
 
   private:
     void RegisterConnection();
     void DeregisterConnection();
     // Host side of a connection that ends while the card is going away.
     void ReleaseHost();
+    void InstallNameServers(const WanData& data);
 
     Device& device_;
     bool interfaceUp_ = false;
-    bool useResolvconf_ = false;
+    NetworkPath networkPath_ = NetworkPath::Programs;
+    // Where the name servers of the connection went; RegularFile also
+    // stands for "nothing to withdraw" (its restore needs a backup).
+    NameService nameService_ = NameService::RegularFile;
     // A record for vyn0 was handed to resolvconf and not withdrawn yet.
     bool resolvconfRecord_ = false;
+    // vyn0's link in systemd-resolved holds the servers.
+    bool resolvedLink_ = false;
 };
 
 // The library's one data connection, reachable before any card was opened.

@@ -66,9 +66,11 @@ row("AT round trip, median overhead", at and at["median_overhead_ms"], "ms", 0.3
 plug = find(benchmarks("bench_plug_to_found"), "PlugToFound")
 if plug:
     cycle = plug["plug_mean_ms"] / plug["plug_mean_per_cycle"]
-    row("plug to Found, mean", plug["plug_mean_ms"], "ms", cycle / 2, "max")
+    row("plug to Found, /dev watched, median", plug.get("plug_watched_median_ms"), "ms", 150, "max")
+    row("plug to Found, scan only, mean", plug["plug_mean_ms"], "ms", cycle / 2, "max")
 else:
-    row("plug to Found, mean", None, "ms", None, "max")
+    row("plug to Found, /dev watched, median", None, "ms", None, "max")
+    row("plug to Found, scan only, mean", None, "ms", None, "max")
 
 init = find(benchmarks("bench_init_device"), "InitDevice")
 row_floor("KtInitDevice, median", init and init["median_ms"], init and init["floor_ms"], "ms")

@@ -86,6 +86,10 @@ ip -4 addr show dev vyn0 | grep -q "inet " || fail "vyn0 has no address after Co
 ip route show default | grep -q "dev vyn0" || fail "no default route through vyn0"
 ping -c 1 -W 3 192.0.2.1 >/dev/null || fail "no answer to a ping through vyn0"
 echo "demo: connected; vyn0 $(ip -4 -o addr show dev vyn0 | awk '{print $4}'), ping through it answered"
+if [ -n "${DEMO_RESOLVECTL:-}" ]; then
+    echo "demo: systemd-resolved holds for vyn0: $("$DEMO_RESOLVECTL" --no-pager dns vyn0 | sed 's/^[^:]*: *//')," \
+        "domains $("$DEMO_RESOLVECTL" --no-pager domain vyn0 | sed 's/^[^:]*: *//')"
+fi
 shot connected "$main"
 
 click "$main" "$connectX" "$buttonY"

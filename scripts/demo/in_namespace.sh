@@ -3,7 +3,7 @@
 # made: brings up the simulated card with its vyn0 TUN interface and the
 # desktop program against it, then takes everything down again.
 #
-#   in_namespace.sh BUILD_DIR [--pin] [--log] [--headless]
+#   in_namespace.sh BUILD_DIR [--pin] [--log] [--headless] [--resolved]
 #
 # Everything it writes lives under BUILD_DIR/demo; the namespace (and with it
 # vyn0, its address and routes, and the private /tmp of a headless run) ends
@@ -15,11 +15,13 @@ shift
 pin=""
 log=""
 headless=""
+resolved=""
 for arg in "$@"; do
     case "$arg" in
         --pin) pin="yes" ;;
         --log) log="yes" ;;
         --headless) headless="yes" ;;
+        --resolved) resolved="yes" ;;
         *) echo "demo: unknown option $arg" >&2; exit 2 ;;
     esac
 done
@@ -35,6 +37,8 @@ simPid=""
 xPid=""
 drivePid=""
 appPid=""
+busPid=""
+resolvedPid=""
 createdSocketDir=""
 
 stop() {  # pid: asks a process to end, then waits for it
@@ -50,6 +54,8 @@ cleanup() {
     stop "$appPid"
     stop "$xPid"
     stop "$simPid"
+    stop "$resolvedPid"
+    stop "$busPid"
     rm -rf "$root"
     if [ -n "${createdSocketDir:-}" ]; then
         umount /tmp/.X11-unix 2>/dev/null || true
@@ -82,6 +88,54 @@ if [ -f /etc/resolv.conf ]; then
     cp /etc/resolv.conf "$root/etc/resolv.conf"
 else
     : >"$root/etc/resolv.conf"
+fi
+
+if [ -n "$resolved" ]; then
+    # systemd-resolved, unpacked (never installed) by scripts/setup.sh, on a
+    # system bus of the namespace's own: a tmpfs on /run for its socket, a
+    # private /etc with resolved's user. It makes /run/systemd/resolve itself.
+    unpacked=/opt/wayfarer-test/systemd-resolved
+    mount -t tmpfs -o mode=0755 tmpfs /run
+    mkdir -p /run/dbus /run/systemd "$demo/etc"
+    mount -t tmpfs -o mode=0755 tmpfs "$demo/etc"
+    cp -a /etc/. "$demo/etc"
+    mount --bind "$demo/etc" /etc
+    getent passwd systemd-resolve >/dev/null ||
+        echo "systemd-resolve:x:991:991:systemd Resolver:/:/usr/sbin/nologin" >>/etc/passwd
+    getent group systemd-resolve >/dev/null || echo "systemd-resolve:x:991:" >>/etc/group
+    cat >"$demo/system-bus.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/> <allow own="*"/>
+    <allow send_type="method_call"/> <allow send_type="signal"/>
+    <allow send_type="method_return"/> <allow send_type="error"/>
+    <allow receive_type="method_call"/> <allow receive_type="signal"/>
+    <allow receive_type="method_return"/> <allow receive_type="error"/>
+  </policy>
+</busconfig>
+CONF
+    dbus-daemon --nofork --nopidfile --config-file="$demo/system-bus.conf" >"$demo/dbus.out" 2>&1 &
+    busPid=$!
+    until [ -S /run/dbus/system_bus_socket ]; do sleep 0.1; done
+    "$unpacked/lib/systemd/systemd-resolved" >"$demo/resolved.out" 2>&1 &
+    resolvedPid=$!
+    tries=0
+    until [ -f /run/systemd/resolve/resolv.conf ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 200 ] || ! kill -0 "$resolvedPid" 2>/dev/null; then
+            echo "demo: systemd-resolved did not start:" >&2
+            cat "$demo/resolved.out" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    export DEMO_RESOLVECTL="$unpacked/usr/bin/resolvectl"
+    echo "demo: systemd-resolved runs on the namespace's system bus"
 fi
 
 set -- --root "$root" --tun --no-stdin

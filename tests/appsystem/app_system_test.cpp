@@ -24,7 +24,9 @@
 #include "appsystem/desktop_session.h"
 #include "profile/provider_database.h"
 #include "sim/lib/card_simulator.h"
+#include "support/logind_stand_in.h"
 #include "support/private_network.h"
+#include "support/private_system_bus.h"
 
 namespace {
 
@@ -383,6 +385,69 @@ TEST_F(AppSystem, SessionFromPlugToClose) {
     ASSERT_TRUE(program.WaitForExit(kStateMs, &status)) << program.Output();
     EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
     EXPECT_TRUE(sim.WaitForCommand("AT_OWANCALL=1,0*", kStateMs));
+}
+
+// logind announces sleep: the window ends the connection (interface down,
+// name servers back) before it lets go of its inhibitor, and takes a new
+// one after wake-up.
+TEST_F(AppSystem, SleepAnnouncedByLogindEndsTheConnectionFirst) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork(300);
+    const std::string root = sim.Root();
+    symlink("/sbin/ifconfig", (root + "/sbin/ifconfig").c_str());
+    symlink("/sbin/route", (root + "/sbin/route").c_str());
+    sim.Edit([](cardsim::CardState& s) {
+        s.sim.pinLock = false;
+        s.wan.ip = "192.0.2.10";
+        s.wan.gateway = "192.0.2.1";
+        s.wan.dns1 = "192.0.2.53";
+        s.wan.dns2 = "192.0.2.54";
+    });
+    PrivateSystemBus bus(root + "/bus");
+    std::string error;
+    ASSERT_TRUE(bus.StartInScratch(&error)) << error;
+    LogindStandIn logind;
+    ASSERT_TRUE(logind.Start(&error)) << error;
+    const auto resolvConf = [&] {
+        std::ifstream in(root + "/etc/resolv.conf");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    logind.SetProbe(
+        [&] { return InterfaceAddresses() + "--\n" + Routes() + "--\n" + resolvConf(); });
+
+    DesktopProgram program;
+    std::vector<std::string> environment = Environment();
+    environment.push_back(std::string("DBUS_SYSTEM_BUS_ADDRESS=") +
+                          getenv("DBUS_SYSTEM_BUS_ADDRESS"));
+    ASSERT_TRUE(program.Start(programCopy, {"-log"}, environment));
+    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+    ASSERT_FALSE(mainWindow.empty()) << program.Output();
+    ASSERT_TRUE(logind.WaitForTaken(1, std::chrono::milliseconds(kStateMs))) << program.Output();
+    cardsim::PlugOptions withInterface;
+    withInterface.tun = true;
+    sim.Plug(withInterface);
+    ASSERT_TRUE(
+        program.WaitForOutput("Kt: Packet switched network state changed to Registered", kStateMs))
+        << program.Output();
+    size_t mark = program.OutputSize();
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs, mark));
+    ASSERT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
+
+    mark = program.OutputSize();
+    logind.EmitPrepareForSleep(true);
+    ASSERT_TRUE(logind.WaitForClosed(1, std::chrono::milliseconds(kStateMs))) << program.Output();
+    const std::string atClose = logind.ProbesAtClose().front();
+    EXPECT_FALSE(Contains(atClose, "inet ")) << atClose;
+    EXPECT_FALSE(Contains(atClose, "default")) << atClose;
+    EXPECT_TRUE(Contains(atClose, "--\nnameserver 198.51.100.7\n")) << atClose;
+    EXPECT_TRUE(
+        program.WaitForOutput("Kt: Connection state changed to Disconnected", kStateMs, mark));
+    EXPECT_EQ(desktop->WaitForWindow(kMainTitle, 1000, {mainWindow}), "") << "a box appeared";
+
+    logind.EmitPrepareForSleep(false);
+    EXPECT_TRUE(logind.WaitForTaken(2, std::chrono::milliseconds(kStateMs))) << program.Output();
+    EXPECT_EQ(logind.Open(), 1);
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 // ---- Credentials, APN suggestions, details, reconnecting, roaming ----------

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "fake_driver.h"
+#include "kite/communicator/device_watch.h"
 #include "recorders.h"
 
 namespace {
@@ -212,18 +214,61 @@ TEST_F(PlugWarden, StopRightAfterStartEndsTheMonitor) {
     EXPECT_EQ(log.Count("Pw: Device monitor thread has stopped"), 5);
 }
 
-// The one test that keeps the real cycle of two 500 ms pauses per scan.
-TEST_F(PlugWarden, RealCycleFindsACardWithinAboutOneScan) {
+// The real cycle of two 500 ms pauses per scan, for changes no card node
+// announces: two scans are never closer than the two pauses.
+TEST_F(PlugWarden, RealCycleScansAtMostOncePerTwoPauses) {
     PwSetScanPauseForTesting(0);
+    // The nodes are there before the monitor starts: only the role files
+    // come and go, which nothing announces.
+    driver_.CreateNode(0);
+    driver_.CreateNode(2);
     StartListening();
-    std::this_thread::sleep_for(200ms);
+    driver_.Publish("ttyHS0", "Application");
+    driver_.Publish("ttyHS2", "Modem");
+    driver_.Publish("vyn0", "Network");
+    ASSERT_TRUE(ListenerRecorder::Instance().WaitForCalls(2, 3s));
+    driver_.Withdraw("ttyHS0");
+    ASSERT_TRUE(ListenerRecorder::Instance().WaitForCalls(3, 3s));
+    const auto calls = ListenerRecorder::Instance().Calls();
+    const auto apart = calls[2].at - calls[1].at;
+    std::printf("scan path: arrival and departure seen %.0f ms apart\n",
+                std::chrono::duration<double, std::milli>(apart).count());
+    EXPECT_GE(apart, 1000ms);
+    EXPECT_LT(apart, 2100ms);
+}
+
+// A card node appearing or going starts a scan at once: with a pause far
+// longer than the test's patience, only the watch can find the card.
+TEST_F(PlugWarden, CardNodeChangeScansAtOnce) {
+    PwSetScanPauseForTesting(60000);
+    LogCapture log;
+    StartListening();
+    ASSERT_TRUE(log.WaitFor("Pw: Watching /dev for the card's nodes", kPatience));
+    // The first plug may still meet the monitor's first scan; everything
+    // after it can only be seen through the watch.
+    driver_.PlugStandardCard();  // nodes first, role files after
+    ASSERT_TRUE(WaitForCalls(2));
+    driver_.UnplugStandardCard();  // role files first, nodes after
+    ASSERT_TRUE(WaitForCalls(3));
+    PwCardInfo record = EmptyRequest();
+    EXPECT_EQ(PwGetCardInfo(&record), PwErrorNoCard);
     const auto plugged = std::chrono::steady_clock::now();
     driver_.PlugStandardCard();
-    ASSERT_TRUE(ListenerRecorder::Instance().WaitForCalls(2, 3s));
-    const auto found = std::chrono::steady_clock::now() - plugged;
-    // About one cycle (1 s plus the scan), never more than two.
-    EXPECT_LT(found, 2100ms);
-    EXPECT_GT(found, 0ms);
+    ASSERT_TRUE(WaitForCalls(4));
+    const auto found = ListenerRecorder::Instance().Calls()[3].at - plugged;
+    std::printf("watch path: card found %.1f ms after its files appeared\n",
+                std::chrono::duration<double, std::milli>(found).count());
+    EXPECT_GE(log.Count("Pw: Card node changed in /dev, scanning at once"), 2);
+    record = EmptyRequest();
+    EXPECT_EQ(PwGetCardInfo(&record), 0);
+}
+
+TEST(DeviceWatchNames, OnlyTheCardsSerialNodes) {
+    EXPECT_TRUE(IsCardNodeName("ttyHS0"));
+    EXPECT_TRUE(IsCardNodeName("ttyHS12"));
+    for (const char* name : {"ttyHS", "ttyHSx", "ttyHS0.tmp", "ttyUSB0", "xttyHS0", ""}) {
+        EXPECT_FALSE(IsCardNodeName(name)) << name;
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ ListenerRecorder& ListenerRecorder::Instance() {
 void ListenerRecorder::Listener(int reason) {
     ListenerRecorder& self = Instance();
     std::lock_guard<std::mutex> lock(self.mutex_);
-    self.calls_.push_back(ListenerCall{reason, pthread_self()});
+    self.calls_.push_back(ListenerCall{reason, pthread_self(), std::chrono::steady_clock::now()});
     self.changed_.notify_all();
 }
 

@@ -2,8 +2,6 @@
 // and log lines.
 #pragma once
 
-#include "support/log_capture.h"
-
 #include <pthread.h>
 
 #include <chrono>
@@ -12,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/log_capture.h"
+
 struct ListenerCall {
     int reason;
     pthread_t thread;
+    // When the listener was called, on the monotonic clock.
+    std::chrono::steady_clock::time_point at;
 };
 
 // Records every call of the plain-function card listener.
@@ -33,4 +35,3 @@ class ListenerRecorder {
     std::condition_variable changed_;
     std::vector<ListenerCall> calls_;
 };
-

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,10 @@
 #include "kite/kite.h"
 
 void ConnectionFixture::SetUp() {
+    // A name service on the machine's own system bus must not take the
+    // servers away from the files these tests look at; a test that wants
+    // systemd-resolved starts its own bus.
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + HostPath("no-system-bus")).c_str(), 1);
     mkdir(HostPath("etc").c_str(), 0755);
     mkdir(HostPath("sbin").c_str(), 0755);
     WriteHostFile("etc/resolv.conf", kOriginalResolvConf);

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "connection/connection_fixture.h"
-#include "support/private_network.h"
 #include "connection/temp_tree.h"
 #include "kite/connection/host_program.h"
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
+#include "support/private_network.h"
 
 namespace {
 
@@ -285,4 +285,78 @@ TEST_F(NetworkSystemResolvconf, ConnectAndDisconnect) {
         ExpectNoLink();
         EXPECT_EQ(EtcResolvConf(), before);
     }
+}
+
+// ---- ifconfig and route, or netlink ---------------------------------------------------
+
+namespace {
+
+// What the kernel holds for the link: vyn0's IPv4 addresses and flags, and
+// the IPv4 route table.
+struct HostState {
+    std::string addresses;
+    std::string link;
+    std::string routes;
+    bool operator==(const HostState& other) const {
+        return addresses == other.addresses && link == other.link && routes == other.routes;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const HostState& s) {
+    return out << "addresses: " << s.addresses << "link: " << s.link << "routes: " << s.routes;
+}
+
+HostState CurrentHostState() {
+    std::string link = Capture({"/sbin/ip", "-o", "link", "show", "dev", "vyn0"}).output;
+    // Only the flags: counters and queue details are not the connection's.
+    link = link.substr(0, link.find('>') + 1);
+    return {Capture({"/sbin/ip", "-4", "-o", "addr", "show", "dev", "vyn0"}).output, link,
+            Routes()};
+}
+
+}  // namespace
+
+TEST_F(NetworkSystem, ProgramsAndNetlinkLeaveTheSameHostState) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_TRUE(PlugInitialized(WithInterface()));
+    HostState connected[2];
+    HostState disconnected[2];
+    const char* const ways[2] = {"ifconfig and route", "netlink"};
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(ways[way]);
+        if (way == 1) {
+            // Without the programs, root configures the link in-process.
+            ASSERT_EQ(unlink(HostPath("sbin/ifconfig").c_str()), 0);
+            ASSERT_EQ(unlink(HostPath("sbin/route").c_str()), 0);
+        }
+        LogCapture log;
+        ConnectAndWait();
+        EXPECT_TRUE(log.Contains(std::string("Kt: Network steps through ") + ways[way]));
+        ExpectLink();
+        connected[way] = CurrentHostState();
+        ASSERT_EQ(KtDisconnect(), 0);
+        EXPECT_EQ(log.Count(std::string("Kt: Network steps through ") + ways[way]), 2);
+        ExpectNoLink();
+        disconnected[way] = CurrentHostState();
+        EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+    }
+    EXPECT_EQ(connected[0], connected[1]);
+    EXPECT_EQ(disconnected[0], disconnected[1]);
+}
+
+TEST_F(NetworkSystem, NetlinkCardPulledWhileConnectedLeavesTheHostClean) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_EQ(unlink(HostPath("sbin/ifconfig").c_str()), 0);
+    ASSERT_EQ(unlink(HostPath("sbin/route").c_str()), 0);
+    LogCapture log;
+    ASSERT_TRUE(PlugInitialized(WithInterface()));
+    ConnectAndWait();
+    EXPECT_TRUE(log.Contains("Kt: Network steps through netlink"));
+    ExpectLink();
+    sim.Unplug();
+    ASSERT_TRUE(WaitForDeviceState(GSM::NotFound));
+    EXPECT_EQ(ConnectionState(), GSM::Disconnected);
+    ExpectNoLink();
+    EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+    EXPECT_FALSE(HostFileExists(kBackup));
 }

@@ -13,7 +13,9 @@
 #include <sstream>
 
 #include "kitectl/kitectl_fixture.h"
+#include "support/logind_stand_in.h"
 #include "support/private_network.h"
+#include "support/private_system_bus.h"
 
 namespace {
 
@@ -303,3 +305,34 @@ TEST_F(KitectlConnectionSettings, ApnSuggestionsFromTheProvidersDatabase) {
 }
 
 }  // namespace
+
+// ---- Suspend through logind ---------------------------------------------------------------
+
+TEST_F(KitectlConnection, SleepEndsTheHeldConnectionBeforeTheInhibitorCloses) {
+    InstallStandIn("ifconfig");
+    InstallStandIn("route");
+    PrivateSystemBus bus(HostPath("bus"));
+    std::string error;
+    ASSERT_TRUE(bus.StartInScratch(&error)) << error;
+    LogindStandIn logind;
+    ASSERT_TRUE(logind.Start(&error)) << error;
+    // What the host looks like at the moment the inhibitor closes.
+    logind.SetProbe(
+        [&] { return ReadHostFile("host.log") + "--\n" + ReadHostFile("etc/resolv.conf"); });
+
+    KitectlProcess connect({"connect"}, Options());
+    ASSERT_TRUE(connect.WaitForOutput("Connected to internet: vyn0", 15000)) << connect.Err();
+    ASSERT_TRUE(logind.WaitForTaken(1, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(logind.Requests(), std::vector<std::string>({"sleep delay"}));
+
+    logind.EmitPrepareForSleep(true);
+    ASSERT_TRUE(logind.WaitForClosed(1, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(logind.ProbesAtClose().front(),
+              "ifconfig vyn0 192.0.2.10 netmask 255.255.255.255 up\nroute add default dev vyn0\n"
+              "ifconfig vyn0 0.0.0.0 down\n--\n" +
+                  std::string(kOriginalResolvConf));
+    EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
+    EXPECT_TRUE(Contains(connect.Out(), "Disconnected: the system is going to sleep."))
+        << connect.Out();
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}

@@ -3,12 +3,15 @@
 // The library ends a data connection when it shuts down, so a connection
 // lives exactly as long as the kitectl that opened it: 'connect' holds the
 // card until it is interrupted, the network ends the call, or 'kitectl
-// disconnect' (handed to it over the control channel) ends it.
+// disconnect' (handed to it over the control channel) ends it, or the
+// machine is about to sleep (logind's PrepareForSleep: the connection ends
+// before the machine may sleep).
 #include <atomic>
 #include <chrono>
 
 #include "kite/device/device_types.h"
 #include "kite/frame/platform_root.h"
+#include "kite/frame/sleep_watch.h"
 #include "kite/kite.h"
 #include "profile/connection_settings.h"
 #include "profile/interface_counters.h"
@@ -28,6 +31,8 @@ constexpr size_t kMaxField = 100;
 // Set when a 'disconnect' from another kitectl ran here, so the holder can
 // tell a requested end from a lost link.
 std::atomic<bool> gDisconnectRequested{false};
+// Set when the connection ended because the machine is going to sleep.
+std::atomic<bool> gEndedForSleep{false};
 
 int ConnectionState() {
     int state = GSM::Disconnected;
@@ -211,6 +216,18 @@ KITECTL_COMMAND(RunConnect) {
         context.out.Note("Press Ctrl-C or run 'kitectl disconnect' to end the connection.");
     }
 
+    // Returns only when the connection is down and the host clean; the
+    // inhibitor closes after it, and the machine sleeps.
+    KtSleepWatch sleepWatch;
+    sleepWatch.Start(
+        "kitectl",
+        [] {
+            if (ConnectionState() == GSM::Disconnected) return;
+            gEndedForSleep = true;
+            KtDisconnect();
+        },
+        nullptr);
+
     SessionHost::HoldOptions connected;
     connected.done = [] { return ConnectionState() != GSM::Connected; };
     connected.tick = [] { ConnectionFiguresTick(); };
@@ -228,6 +245,13 @@ KITECTL_COMMAND(RunConnect) {
     }
     // Wait until a requested disconnect has finished its steps.
     WaitFor([] { return ConnectionState() == GSM::Disconnected; }, 30);
+    if (gEndedForSleep.load()) {
+        context.out.Text("Disconnected: the system is going to sleep.\n");
+        if (context.out.Json()) {
+            context.out.Print(Value::Object().Add("connection", "", Value::Str("Disconnected")));
+        }
+        return ExitOk;
+    }
     if (gDisconnectRequested.load()) {
         context.out.Text("Disconnected.\n");
         if (context.out.Json()) {

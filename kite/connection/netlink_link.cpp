@@ -1,0 +1,152 @@
+#include "kite/connection/netlink_link.h"
+
+#include <arpa/inet.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <netlink/addr.h>
+#include <netlink/cache.h>
+#include <netlink/errno.h>
+#include <netlink/netlink.h>
+#include <netlink/route/addr.h>
+#include <netlink/route/link.h>
+#include <netlink/route/route.h>
+
+#include <memory>
+#include <vector>
+
+#include "kite/frame/platform_root.h"
+
+namespace GSM {
+
+namespace {
+
+struct SocketFree {
+    void operator()(nl_sock* s) const { nl_socket_free(s); }
+};
+struct LinkPut {
+    void operator()(rtnl_link* l) const { rtnl_link_put(l); }
+};
+struct AddrPut {
+    void operator()(rtnl_addr* a) const { rtnl_addr_put(a); }
+};
+struct RoutePut {
+    void operator()(rtnl_route* r) const { rtnl_route_put(r); }
+};
+struct NlAddrPut {
+    void operator()(nl_addr* a) const { nl_addr_put(a); }
+};
+struct CacheFree {
+    void operator()(nl_cache* c) const { nl_cache_free(c); }
+};
+
+using Socket = std::unique_ptr<nl_sock, SocketFree>;
+using Link = std::unique_ptr<rtnl_link, LinkPut>;
+
+bool Fail(std::string* why, const char* step, int error) {
+    if (why != nullptr) *why = std::string(step) + ": " + nl_geterror(error);
+    return false;
+}
+
+Socket Open(std::string* why) {
+    Socket socket(nl_socket_alloc());
+    if (!socket) {
+        Fail(why, "netlink socket", NLE_NOMEM);
+        return nullptr;
+    }
+    const int r = nl_connect(socket.get(), NETLINK_ROUTE);
+    if (r < 0) {
+        Fail(why, "netlink socket", r);
+        return nullptr;
+    }
+    return socket;
+}
+
+bool SetUp(nl_sock* socket, rtnl_link* link, bool up, std::string* why) {
+    Link change(rtnl_link_alloc());
+    if (up) {
+        rtnl_link_set_flags(change.get(), IFF_UP);
+    } else {
+        rtnl_link_unset_flags(change.get(), IFF_UP);
+    }
+    const int r = rtnl_link_change(socket, link, change.get(), 0);
+    return r >= 0 || Fail(why, up ? "interface up" : "interface down", r);
+}
+
+bool AddAddress(nl_sock* socket, int index, const char* dotted, std::string* why) {
+    in_addr raw{};
+    if (inet_pton(AF_INET, dotted, &raw) != 1) return Fail(why, "address", NLE_INVAL);
+    std::unique_ptr<nl_addr, NlAddrPut> local(nl_addr_build(AF_INET, &raw, sizeof raw));
+    nl_addr_set_prefixlen(local.get(), 32);
+    std::unique_ptr<rtnl_addr, AddrPut> address(rtnl_addr_alloc());
+    rtnl_addr_set_ifindex(address.get(), index);
+    rtnl_addr_set_family(address.get(), AF_INET);
+    rtnl_addr_set_local(address.get(), local.get());
+    rtnl_addr_set_prefixlen(address.get(), 32);
+    const int r = rtnl_addr_add(socket, address.get(), NLM_F_REPLACE);
+    return r >= 0 || Fail(why, "address", r);
+}
+
+// "default dev vyn0": no gateway, the link's own scope, as route adds it.
+bool AddDefaultRoute(nl_sock* socket, int index, std::string* why) {
+    const unsigned char any[4] = {0, 0, 0, 0};
+    std::unique_ptr<nl_addr, NlAddrPut> destination(nl_addr_build(AF_INET, any, sizeof any));
+    nl_addr_set_prefixlen(destination.get(), 0);
+    std::unique_ptr<rtnl_route, RoutePut> route(rtnl_route_alloc());
+    rtnl_route_set_family(route.get(), AF_INET);
+    rtnl_route_set_dst(route.get(), destination.get());
+    rtnl_route_set_table(route.get(), RT_TABLE_MAIN);
+    rtnl_route_set_scope(route.get(), RT_SCOPE_LINK);
+    rtnl_route_set_protocol(route.get(), RTPROT_BOOT);
+    rtnl_route_set_type(route.get(), RTN_UNICAST);
+    rtnl_nexthop* hop = rtnl_route_nh_alloc();
+    rtnl_route_nh_set_ifindex(hop, index);
+    rtnl_route_add_nexthop(route.get(), hop);  // the route owns it now
+    const int r = rtnl_route_add(socket, route.get(), NLM_F_EXCL);
+    return r >= 0 || Fail(why, "default route", r);
+}
+
+bool RemoveAddresses(nl_sock* socket, int index, std::string* why) {
+    nl_cache* raw = nullptr;
+    int r = rtnl_addr_alloc_cache(socket, &raw);
+    if (r < 0) return Fail(why, "address list", r);
+    std::unique_ptr<nl_cache, CacheFree> cache(raw);
+    std::vector<rtnl_addr*> mine;
+    for (nl_object* o = nl_cache_get_first(raw); o != nullptr; o = nl_cache_get_next(o)) {
+        rtnl_addr* address = reinterpret_cast<rtnl_addr*>(o);
+        if (rtnl_addr_get_ifindex(address) == index && rtnl_addr_get_family(address) == AF_INET)
+            mine.push_back(address);
+    }
+    for (rtnl_addr* address : mine) {
+        r = rtnl_addr_delete(socket, address, 0);
+        if (r < 0 && r != -NLE_NOADDR && r != -NLE_OBJ_NOTFOUND) return Fail(why, "address", r);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool NetlinkLinkUp(const char* dottedAddress, std::string* why) {
+    Socket socket = Open(why);
+    if (!socket) return false;
+    rtnl_link* raw = nullptr;
+    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
+    if (r < 0) return Fail(why, kKtInterfaceName, r);
+    Link link(raw);
+    const int index = rtnl_link_get_ifindex(link.get());
+    return AddAddress(socket.get(), index, dottedAddress, why) &&
+           SetUp(socket.get(), link.get(), true, why) && AddDefaultRoute(socket.get(), index, why);
+}
+
+bool NetlinkLinkDown(std::string* why) {
+    Socket socket = Open(why);
+    if (!socket) return false;
+    rtnl_link* raw = nullptr;
+    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
+    if (r == -NLE_NODEV || r == -NLE_OBJ_NOTFOUND) return true;
+    if (r < 0) return Fail(why, kKtInterfaceName, r);
+    Link link(raw);
+    return RemoveAddresses(socket.get(), rtnl_link_get_ifindex(link.get()), why) &&
+           SetUp(socket.get(), link.get(), false, why);
+}
+
+}  // namespace GSM

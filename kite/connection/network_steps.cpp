@@ -1,0 +1,163 @@
+#include "kite/connection/network_steps.h"
+
+#include <net/if.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "kite/connection/host_program.h"
+#include "kite/connection/netlink_link.h"
+#include "kite/connection/resolved_link.h"
+#include "kite/frame/log.h"
+#include "kite/frame/platform_root.h"
+#include "kite/frame/result.h"
+
+#ifndef KITE_NETCFG_PATH
+#define KITE_NETCFG_PATH "/usr/local/libexec/wayfarerlink-netcfg"
+#endif
+
+namespace GSM {
+
+namespace {
+
+bool ProgramsPresent() {
+    return access(KtRootedPath(SystemPath::Ifconfig).c_str(), X_OK) == 0 &&
+           access(KtRootedPath(SystemPath::Route).c_str(), X_OK) == 0;
+}
+
+bool InterfacePresent() {
+    return if_nametoindex(kKtInterfaceName) != 0;
+}
+
+[[noreturn]] void StepFailed(const char* what, const std::string& why) {
+    KtLog(KtLogError, "Kt: %s failed: %s", what, why.c_str());
+    KtThrow(KtErrorSystemCommandFailed);
+}
+
+// Runs the helper; its status, 0 when it did the step.
+int RunHelper(std::initializer_list<std::string> arguments) {
+    std::vector<std::string> argv{NetcfgHelperPath()};
+    argv.insert(argv.end(), arguments);
+    return KtRunProgram(argv);
+}
+
+void HelperStep(const char* what, std::initializer_list<std::string> arguments) {
+    const int status = RunHelper(arguments);
+    if (status != 0) StepFailed(what, "helper status " + std::to_string(status));
+}
+
+}  // namespace
+
+NetworkPath ChooseNetworkPath() {
+    if (geteuid() != 0) return NetworkPath::Helper;
+    return ProgramsPresent() ? NetworkPath::Programs : NetworkPath::Netlink;
+}
+
+const char* NetworkPathText(NetworkPath path) {
+    switch (path) {
+        case NetworkPath::Programs:
+            return "ifconfig and route";
+        case NetworkPath::Netlink:
+            return "netlink";
+        case NetworkPath::Helper:
+            return "the network helper";
+    }
+    return "netlink";
+}
+
+std::string NetcfgHelperPath() {
+    const char* path = secure_getenv("KITE_NETCFG");
+    return path != nullptr && *path != '\0' ? path : KITE_NETCFG_PATH;
+}
+
+void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched) {
+    KtLog(KtLogInfo, "Kt: Setting up vyn0 interface");
+    KtLog(KtLogInfo, "Kt: Network steps through %s", NetworkPathText(path));
+    std::string why;
+    switch (path) {
+        case NetworkPath::Programs:
+            KtRunHostStep({KtRootedPath(SystemPath::Ifconfig), kKtInterfaceName, dottedAddress,
+                           "netmask", "255.255.255.255", "up"},
+                          "Kt: NdisConnection::RegisterConnection(): 'ifconfig'");
+            *touched = true;
+            KtLog(KtLogInfo, "Kt: Adding default route");
+            KtRunHostStep(
+                {KtRootedPath(SystemPath::Route), "add", "default", "dev", kKtInterfaceName},
+                "Kt: NdisConnection::RegisterConnection(): 'route'");
+            return;
+        case NetworkPath::Netlink:
+            *touched = true;
+            if (!NetlinkLinkUp(dottedAddress, &why)) StepFailed("Setting up vyn0", why);
+            return;
+        case NetworkPath::Helper:
+            *touched = true;
+            HelperStep("Setting up vyn0", {"up", kKtInterfaceName, dottedAddress});
+            return;
+    }
+}
+
+void TakeInterfaceDown(NetworkPath path) {
+    KtLog(KtLogInfo, "Kt: Bringing down vyn0 interface");
+    KtLog(KtLogInfo, "Kt: Network steps through %s", NetworkPathText(path));
+    std::string why;
+    int status = 0;
+    switch (path) {
+        case NetworkPath::Programs:
+            // The address goes too, so no trace of the link stays on the
+            // interface; the default route goes with the interface's link.
+            status = KtRunProgram(
+                {KtRootedPath(SystemPath::Ifconfig), kKtInterfaceName, "0.0.0.0", "down"});
+            break;
+        case NetworkPath::Netlink:
+            status = NetlinkLinkDown(&why) ? 0 : 1;
+            break;
+        case NetworkPath::Helper:
+            status = RunHelper({"down", kKtInterfaceName});
+            break;
+    }
+    if (status != 0 && InterfacePresent()) {
+        if (path == NetworkPath::Programs) {
+            KtLog(KtLogError,
+                  "Kt: NdisConnection::DeregisterConnection(): 'ifconfig' failed with %d", status);
+            KtThrow(KtErrorSystemCommandFailed);
+        }
+        StepFailed("Bringing down vyn0", why.empty() ? "status " + std::to_string(status) : why);
+    }
+    // An interface that went away with the card is as down as can be.
+    if (status != 0) KtLog(KtLogInfo, "Kt: vyn0 interface has gone with the card");
+}
+
+bool GiveServersToResolved(NetworkPath path, const char* dns1, const char* dns2) {
+    KtLog(KtLogInfo, "Kt: Updating name servers through systemd-resolved (%s)",
+          path == NetworkPath::Helper ? "the network helper" : "in-process");
+    std::string why;
+    if (path == NetworkPath::Helper) {
+        const int status = RunHelper({"dns", kKtInterfaceName, dns1, dns2});
+        if (status == 0) return true;
+        why = "helper status " + std::to_string(status);
+    } else if (ResolvedSetLink(dns1, dns2, &why)) {
+        return true;
+    }
+    KtLog(KtLogWarning, "Kt: systemd-resolved did not take the name servers, using files: %s",
+          why.c_str());
+    return false;
+}
+
+void RevertResolvedLink(NetworkPath path) {
+    KtLog(KtLogInfo, "Kt: Withdrawing name servers from systemd-resolved");
+    if (!InterfacePresent()) return;  // resolved forgets a link that is gone
+    if (path == NetworkPath::Helper) {
+        const int status = RunHelper({"revert-dns", kKtInterfaceName});
+        if (status != 0) {
+            KtLog(KtLogWarning, "Kt: systemd-resolved kept vyn0's name servers: helper status %d",
+                  status);
+        }
+        return;
+    }
+    std::string why;
+    if (!ResolvedRevertLink(&why)) {
+        KtLog(KtLogWarning, "Kt: systemd-resolved kept vyn0's name servers: %s", why.c_str());
+    }
+}
+
+}  // namespace GSM

@@ -1,0 +1,43 @@
+// The host-side steps of a connection for vyn0 (address and route, name
+// servers in systemd-resolved), done the way this process can:
+//  - Programs: ifconfig and route, when both exist and the process is root;
+//  - Netlink:  in-process over rtnetlink, when root without the programs;
+//  - Helper:   the one-capability helper program (wayfarerlink-netcfg,
+//              holding only CAP_NET_ADMIN), when not root. The window and
+//              kitectl never hold a capability themselves.
+// Each step logs which way it took; a failed step logs why and raises
+// KtErrorSystemCommandFailed.
+#pragma once
+
+#include <string>
+
+namespace GSM {
+
+enum class NetworkPath {
+    Programs,
+    Netlink,
+    Helper,
+};
+
+NetworkPath ChooseNetworkPath();
+const char* NetworkPathText(NetworkPath path);
+
+// The helper program: KITE_NETCFG (read with secure_getenv) or the
+// installed one.
+std::string NetcfgHelperPath();
+
+// Address /32, interface up, default route through it. *touched becomes
+// true once the interface may hold part of it (to be undone on failure).
+void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched);
+// Address gone, interface down. An interface that went away with the card
+// counts as down.
+void TakeInterfaceDown(NetworkPath path);
+
+// The link's name servers in systemd-resolved (Programs counts as Netlink:
+// both run in-process as root). false, after one log line saying why,
+// when resolved did not take them: the caller falls back to the files.
+bool GiveServersToResolved(NetworkPath path, const char* dns1, const char* dns2);
+// Takes them back; failures are logged only.
+void RevertResolvedLink(NetworkPath path);
+
+}  // namespace GSM

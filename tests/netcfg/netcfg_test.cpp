@@ -1,0 +1,231 @@
+// The one-capability network helper: it refuses anything but its four
+// forms for vyn0 with dotted IPv4 addresses; a copy holding cap_net_admin
+// (setcap) configures vyn0 for an unprivileged user (setpriv) in a private
+// network namespace, whatever KITE_ROOT or GTK_MODULES say; without the
+// capability it can do nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/lib/card_simulator.h"
+#include "support/polkit_stand_in.h"
+#include "support/private_network.h"
+#include "support/private_system_bus.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kHelper = NETCFG_PROGRAM;
+const char* const kNobody = "65534";
+
+int StatusOf(const ProgramOutput& output) {
+    return WIFEXITED(output.status) ? WEXITSTATUS(output.status) : -1;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct Refused {
+    std::vector<std::string> arguments;
+};
+
+const Refused kRefused[] = {
+    {{}},
+    {{"up"}},
+    {{"up", "eth0", "192.0.2.10"}},
+    {{"up", "vyn1", "192.0.2.10"}},
+    {{"up", "vyn0"}},
+    {{"up", "vyn0", "192.0.2"}},
+    {{"up", "vyn0", "192.0.2.256"}},
+    {{"up", "vyn0", "0x7f.0.0.1"}},
+    {{"up", "vyn0", " 192.0.2.10"}},
+    {{"up", "vyn0", "::1"}},
+    {{"up", "vyn0", "192.0.2.10", "extra"}},
+    {{"down", "vyn0", "extra"}},
+    {{"dns", "vyn0", "192.0.2.53"}},
+    {{"dns", "vyn0", "192.0.2.53", "example.test"}},
+    {{"dns", "vyn0", "192.0.2.53", "192.0.2.54", "192.0.2.55"}},
+    {{"revert-dns", "eth0"}},
+    {{"shell", "vyn0"}},
+};
+
+TEST(Netcfg, RefusesAnyOtherInterfaceAddressOrArgument) {
+    for (const Refused& c : kRefused) {
+        std::vector<std::string> argv{kHelper};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramOutput result = Capture(argv);
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += "[" + a + "]";
+        EXPECT_EQ(StatusOf(result), 2) << shown;
+    }
+}
+
+class NetcfgCapability : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root (namespaces, setcap, setpriv)";
+        if (!InsidePrivateNetwork()) return;
+        char pattern[] = "/tmp/kite-netcfg-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        chmod(dir_.c_str(), 0755);
+        copy_ = dir_ + "/wayfarerlink-netcfg";
+        ASSERT_EQ(StatusOf(Capture({"/bin/cp", kHelper, copy_})), 0);
+        chmod(copy_.c_str(), 0755);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) Capture({"/bin/rm", "-rf", dir_});
+    }
+
+    // Runs the program as nobody with no capability of its own, with extra
+    // environment entries.
+    static ProgramOutput AsNobody(const std::vector<std::string>& command,
+                                  const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid", kNobody,
+                                      "--regid",          kNobody,   "--clear-groups",
+                                      "--inh-caps=-all",  "--"};
+        if (!environment.empty()) {
+            argv.push_back("/usr/bin/env");
+            argv.insert(argv.end(), environment.begin(), environment.end());
+        }
+        argv.insert(argv.end(), command.begin(), command.end());
+        return Capture(argv);
+    }
+
+    static std::string Addresses() {
+        return Capture({"/sbin/ip", "-4", "-o", "addr", "show", "dev", "vyn0"}).output;
+    }
+    static std::string Routes() { return Capture({"/sbin/ip", "-4", "route"}).output; }
+
+    std::string dir_;
+    std::string copy_;
+};
+
+TEST_F(NetcfgCapability, CopyWithTheCapabilityConfiguresVyn0ForAnUnprivilegedUser) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    cardsim::CardSimulator sim;
+    cardsim::PlugOptions options;
+    options.tun = true;
+    sim.Plug(options);
+
+    // Without the capability nothing can be done.
+    EXPECT_EQ(StatusOf(AsNobody({copy_, "up", "vyn0", "192.0.2.10"})), 1);
+    EXPECT_FALSE(Contains(Addresses(), "inet ")) << Addresses();
+
+    ASSERT_EQ(StatusOf(Capture({"/usr/sbin/setcap", "cap_net_admin=ep", copy_})), 0);
+    // The caller's environment changes nothing: no root prefix, no modules.
+    const std::vector<std::string> environment = {"KITE_ROOT=" + dir_ + "/elsewhere",
+                                                  "GTK_MODULES=" + dir_ + "/module.so",
+                                                  "LD_PRELOAD=" + dir_ + "/preload.so"};
+    const ProgramOutput up = AsNobody({copy_, "up", "vyn0", "192.0.2.10"}, environment);
+    EXPECT_EQ(StatusOf(up), 0) << up.output;
+    EXPECT_TRUE(Contains(Addresses(), "inet 192.0.2.10/32")) << Addresses();
+    EXPECT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
+    // Still nothing but vyn0.
+    EXPECT_EQ(StatusOf(AsNobody({copy_, "down", "lo"})), 2);
+
+    const ProgramOutput down = AsNobody({copy_, "down", "vyn0"}, environment);
+    EXPECT_EQ(StatusOf(down), 0) << down.output;
+    EXPECT_FALSE(Contains(Addresses(), "inet ")) << Addresses();
+    EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
+}
+
+// kitectl run by an unprivileged user holds no capability: it connects
+// through the helper, which gives vyn0 its address and route and hands the
+// name servers to systemd-resolved, and takes them all back. resolved
+// trusts a capability only from root, so it asks polkit for the helper: a
+// site rule (here a stand-in) must allow the device's users its link
+// actions.
+TEST_F(NetcfgCapability, UnprivilegedKitectlConnectsThroughTheHelper) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_EQ(StatusOf(Capture({"/usr/sbin/setcap", "cap_net_admin=ep", copy_})), 0);
+    PrivateSystemBus bus(dir_ + "/bus");
+    std::string error;
+    ASSERT_TRUE(bus.Start(&error)) << error;
+    PolkitStandIn polkit(
+        {"org.freedesktop.resolve1.set-dns-servers", "org.freedesktop.resolve1.set-domains",
+         "org.freedesktop.resolve1.set-default-route", "org.freedesktop.resolve1.revert"});
+    ASSERT_TRUE(polkit.Start(&error)) << error;
+    ASSERT_TRUE(bus.StartResolved(&error)) << error;
+    cardsim::CardSimulator sim;
+    sim.Edit([](cardsim::CardState& s) {
+        s.sim.pinLock = false;
+        s.wan.ip = "192.0.2.10";
+        s.wan.gateway = "192.0.2.1";
+        s.wan.dns1 = "192.0.2.53";
+        s.wan.dns2 = "192.0.2.54";
+    });
+    cardsim::PlugOptions options;
+    options.tun = true;
+    sim.Plug(options);
+    // The user may read the driver's files and use the card's ports, as
+    // the device's group would allow on a real host.
+    chmod(sim.Root().c_str(), 0755);
+    for (const char* node : {"/dev/ttyHS0", "/dev/ttyHS2"}) {
+        ASSERT_EQ(chown((sim.Root() + node).c_str(), 65534, 65534), 0) << node;
+    }
+    const std::string out = dir_ + "/kitectl.out";
+    const std::vector<std::string> argv = {"/usr/bin/setpriv",
+                                           "--reuid",
+                                           kNobody,
+                                           "--regid",
+                                           kNobody,
+                                           "--clear-groups",
+                                           "--inh-caps=-all",
+                                           "--",
+                                           "/usr/bin/env",
+                                           "KITE_ROOT=" + sim.Root(),
+                                           "KITE_NETCFG=" + copy_,
+                                           KITECTL_PROGRAM,
+                                           "connect"};
+    std::vector<char*> pointers;
+    for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t kitectl = -1;
+    ASSERT_EQ(posix_spawn(&kitectl, pointers[0], &actions, nullptr, pointers.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto read = [&] {
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Contains(read(), "Connected to internet: vyn0") &&
+           std::chrono::steady_clock::now() < end && waitpid(kitectl, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(Contains(read(), "Connected to internet: vyn0")) << read();
+    EXPECT_TRUE(Contains(Addresses(), "inet 192.0.2.10/32")) << Addresses();
+    EXPECT_TRUE(Contains(Routes(), "default dev vyn0")) << Routes();
+    EXPECT_TRUE(Contains(bus.Resolvectl("dns vyn0"), "192.0.2.53 192.0.2.54"))
+        << bus.Resolvectl("dns vyn0");
+
+    kill(kitectl, SIGTERM);
+    int status = -1;
+    waitpid(kitectl, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read();
+    EXPECT_FALSE(Contains(Addresses(), "inet ")) << Addresses();
+    EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
+    EXPECT_FALSE(Contains(bus.Resolvectl("dns vyn0"), "192.0.2.53")) << bus.Resolvectl("dns vyn0");
+    EXPECT_FALSE(polkit.Asked().empty());
+}
+
+}  // namespace
