@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/app_device_model.h"
+#include "app/app_events.h"
 #include "app/app_log.h"
 #include "app/app_settings.h"
 #include "app/dlg_settings.h"
@@ -349,6 +350,31 @@ TEST_F(ConnectionFeaturesTest, ConnectsOnceWhenTheCardIsReadyIfAskedTo) {
     SetDeviceState(2);
     SetRegistration(5, "Abroad", 2);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ConnectionFeaturesTest, StandbyEndsWithoutReconnectingAndWakeUpConnectsAgain) {
+    ConnectionSettings settings;
+    settings.reconnectAutomatically = true;
+    Save(settings);
+    MakeReady();
+    Click(ID_CONNECT);
+    SetConnectionState(2);
+    auto post = [&](wxEventType type) {
+        wxCommandEvent event = MakeAppEvent(type);
+        ASSERT_TRUE(app->PostToFrame(event));
+        Pump();
+    };
+    EXPECT_CALL(library, Disconnect()).WillOnce(Return(KtSuccess));
+    post(EVT_STANDBY);
+    SetConnectionState(0);
+    EXPECT_FALSE(frame->Reconnect().Waiting()) << "reconnecting before the machine sleeps";
+    post(EVT_RESUMED);
+    EXPECT_TRUE(frame->Reconnect().Waiting());
+    EXPECT_EQ(Status(), "Reconnecting in 1 s");
+    // A second wake-up without a connection before it does nothing.
+    Click(ID_CONNECT);
+    post(EVT_RESUMED);
+    EXPECT_FALSE(frame->Reconnect().Waiting());
 }
 
 TEST_F(ConnectionFeaturesTest, RightClickMenuAndShortcutsReachTheNewWindows) {

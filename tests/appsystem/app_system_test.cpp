@@ -521,9 +521,11 @@ class AppSystemConnection : public AppSystem {
         return desktop->RegionSignature(shot, kConnectX - 40, kButtonsY - 8, 80, 16);
     }
 
-    // The screen for this stage, also kept as the README's picture.
+    // The screen for this stage; with KITE_DOC_SCREENSHOTS set it also
+    // becomes the README's picture in doc/screenshots/.
     void DocShot(const std::string& stage, const std::string& docName) {
         const std::string shot = Shot(stage);
+        if (!getenv("KITE_DOC_SCREENSHOTS")) return;
         std::ifstream in(shot, std::ios::binary);
         std::ofstream(kDocScreens + "/" + docName, std::ios::binary) << in.rdbuf();
     }
