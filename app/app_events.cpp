@@ -19,6 +19,7 @@ wxDEFINE_EVENT(EVT_STANDBY, wxCommandEvent);
 wxDEFINE_EVENT(EVT_MESSAGES_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_MESSAGE_DELIVERED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_USSD_RECEIVED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_RESUMED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_PIN_TEXT_CHANGED, wxCommandEvent);
 
 wxCommandEvent MakeAppEvent(wxEventType type) {

@@ -31,8 +31,10 @@ wxDECLARE_EVENT(EVT_MESSAGE_DELIVERED, wxCommandEvent);
 // A USSD message the network sent on its own: the text in the string, the
 // status in the int.
 wxDECLARE_EVENT(EVT_USSD_RECEIVED, wxCommandEvent);
-// The system is about to suspend (forwarded SIGPWR).
+// The system is about to suspend (forwarded SIGPWR, or logind's
+// PrepareForSleep), and it has woken up again (logind).
 wxDECLARE_EVENT(EVT_STANDBY, wxCommandEvent);
+wxDECLARE_EVENT(EVT_RESUMED, wxCommandEvent);
 // Queued by PasswordCtrl on its own dialog; the event object is the control.
 wxDECLARE_EVENT(EVT_PIN_TEXT_CHANGED, wxCommandEvent);
 

@@ -45,6 +45,7 @@ class AppLibrary {
     virtual KtResult Disconnect() = 0;
     virtual KtResult GetPdpContext(int contextId, char* buffer, unsigned size) = 0;
     virtual KtResult SetPdpContext(int contextId, const char* apn) = 0;
+    virtual KtResult GetImsi(char* buffer, unsigned size) = 0;
     virtual KtResult GetPinState(int* out) = 0;
     virtual KtResult EnterPin(const char* pin) = 0;
     // The PIN and PUK attempts the SIM has left. A library without the

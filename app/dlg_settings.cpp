@@ -2,6 +2,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -9,9 +10,11 @@
 
 #include <vector>
 
+#include "app/apn_suggestion.h"
 #include "app/app_device_model.h"
 #include "app/app_events.h"
 #include "app/app_library.h"
+#include "app/app_settings.h"
 #include "app/device_values.h"
 #include "app/message_box.h"
 #include "app/window_rules.h"
@@ -28,6 +31,12 @@ wxBEGIN_EVENT_TABLE(DlgSettings, wxPropertySheetDialog)
     EVT_CLOSE(DlgSettings::OnClose)
     EVT_LIST_ITEM_SELECTED(ID_NETWORK_LIST, DlgSettings::OnSelectionChanged)
     EVT_LIST_ITEM_DESELECTED(ID_NETWORK_LIST, DlgSettings::OnSelectionChanged)
+    EVT_BUTTON(ID_SUGGEST, DlgSettings::OnSuggest)
+    EVT_TEXT(ID_USER, DlgSettings::OnCredentialsChanged)
+    EVT_TEXT(ID_PASSWORD, DlgSettings::OnCredentialsChanged)
+    EVT_CHECKBOX(ID_RECONNECT, DlgSettings::OnOptionChanged)
+    EVT_CHECKBOX(ID_CONNECT_WHEN_READY, DlgSettings::OnOptionChanged)
+    EVT_CHECKBOX(ID_ALLOW_ROAMING, DlgSettings::OnOptionChanged)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -57,8 +66,32 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
                      "staticText");
     apnText = new wxTextCtrl(connectionPage, wxID_ANY, *apn, wxPoint(55, 21), wxSize(190, 25), 0,
                              wxDefaultValidator, "text");
-    new wxButton(connectionPage, ID_SAVE, "Save", wxPoint(165, 55), wxSize(80, 28), 0,
-                 wxDefaultValidator, "button");
+    saveButton = new wxButton(connectionPage, ID_SAVE, "Save", wxPoint(165, 55), wxSize(80, 28), 0,
+                              wxDefaultValidator, "button");
+    const ConnectionSettings& settings = AppSettings::Current();
+    suggestButton = new wxButton(connectionPage, ID_SUGGEST, "Suggest", wxPoint(55, 55),
+                                 wxSize(80, 28), 0, wxDefaultValidator, "button");
+    new wxStaticText(connectionPage, wxID_ANY, "User name", wxPoint(15, 99), wxSize(75, 20));
+    userText = new wxTextCtrl(connectionPage, ID_USER, wxString(settings.user), wxPoint(95, 95),
+                              wxSize(150, 25));
+    new wxStaticText(connectionPage, wxID_ANY, "Password", wxPoint(15, 129), wxSize(75, 20));
+    // The password is never shown in clear: the field masks what it holds.
+    passwordText = new wxTextCtrl(connectionPage, ID_PASSWORD, wxString(settings.password),
+                                  wxPoint(95, 125), wxSize(150, 25), wxTE_PASSWORD);
+    credentialReason = new wxStaticText(connectionPage, wxID_ANY, wxEmptyString, wxPoint(15, 153),
+                                        wxSize(240, 32), wxST_NO_AUTORESIZE);
+    credentialReason->SetForegroundColour(*wxRED);
+    // Each switch is saved as soon as it is changed.
+    reconnectBox = new wxCheckBox(connectionPage, ID_RECONNECT, "Reconnect automatically",
+                                  wxPoint(15, 188), wxSize(240, 25));
+    connectWhenReadyBox =
+        new wxCheckBox(connectionPage, ID_CONNECT_WHEN_READY, "Connect when the card is ready",
+                       wxPoint(15, 213), wxSize(240, 25));
+    allowRoamingBox = new wxCheckBox(connectionPage, ID_ALLOW_ROAMING, "Allow data while roaming",
+                                     wxPoint(15, 238), wxSize(240, 25));
+    reconnectBox->SetValue(settings.reconnectAutomatically);
+    connectWhenReadyBox->SetValue(settings.connectWhenReady);
+    allowRoamingBox->SetValue(settings.allowRoaming);
     book->AddPage(connectionPage, _("Connection"), true);
 
     wxPanel* networkPage = NewPage(book);
@@ -133,7 +166,7 @@ void DlgSettings::LeaveBusyState() {
 
 void DlgSettings::OnSaveApn(wxCommandEvent&) {
     AppLibrary* library = TheAppLibrary();
-    if (!library) return;
+    if (!library || !CheckCredentials().empty()) return;
     const wxString text = apnText->GetValue();
     // Checked on the window's own text: on the way to the library a letter
     // the locale cannot hold would be dropped, and another APN stored.
@@ -147,7 +180,63 @@ void DlgSettings::OnSaveApn(wxCommandEvent&) {
         return;
     }
     *apn = text;
+    ConnectionSettings settings = AppSettings::Current();
+    settings.user = userText->GetValue().ToStdString();
+    settings.password = passwordText->GetValue().ToStdString();
+    std::string problem;
+    if (!AppSettings::Save(settings, &problem)) {
+        ShowMessageBox("The user name and password could not be stored: " + problem, "Error",
+                       wxOK | wxICON_ERROR, this);
+        return;
+    }
     ShowSuccess("APN has been stored successfully.");
+}
+
+wxString DlgSettings::CheckCredentials() {
+    wxString reason;
+    const std::string user = userText->GetValue().utf8_string();
+    const std::string password = passwordText->GetValue().utf8_string();
+    if (!CredentialProblem(user).empty()) {
+        reason = "Refused: the user name " + CredentialProblem(user) + ".";
+    } else if (!CredentialProblem(password).empty()) {
+        reason = "Refused: the password " + CredentialProblem(password) + ".";
+    }
+    if (credentialReason->GetLabel() != reason) credentialReason->SetLabel(reason);
+    saveButton->Enable(reason.empty());
+    return reason;
+}
+
+void DlgSettings::OnCredentialsChanged(wxCommandEvent&) {
+    CheckCredentials();
+}
+
+void DlgSettings::OnSuggest(wxCommandEvent&) {
+    ApnSuggestion chosen;
+    wxString why;
+    switch (SuggestApn(this, &chosen, &why)) {
+        case SuggestionOutcome::Chosen:
+            apnText->SetValue(wxString::FromUTF8(chosen.apn));
+            userText->SetValue(wxString::FromUTF8(chosen.user));
+            passwordText->SetValue(wxString::FromUTF8(chosen.password));
+            break;
+        case SuggestionOutcome::NoneFound:
+            ShowMessageBox(NoSuggestionText(why), "Suggest", wxOK | wxICON_INFORMATION, this);
+            break;
+        case SuggestionOutcome::Cancelled:
+            break;
+    }
+}
+
+void DlgSettings::OnOptionChanged(wxCommandEvent&) {
+    ConnectionSettings settings = AppSettings::Current();
+    settings.reconnectAutomatically = reconnectBox->GetValue();
+    settings.connectWhenReady = connectWhenReadyBox->GetValue();
+    settings.allowRoaming = allowRoamingBox->GetValue();
+    std::string problem;
+    if (!AppSettings::Save(settings, &problem)) {
+        ShowMessageBox("The settings could not be stored: " + problem, "Error", wxOK | wxICON_ERROR,
+                       this);
+    }
 }
 
 void DlgSettings::OnQuery(wxCommandEvent&) {

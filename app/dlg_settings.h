@@ -10,7 +10,9 @@
 #include "kite/frame/result.h"
 
 class wxButton;
+class wxCheckBox;
 class wxListCtrl;
+class wxStaticText;
 class wxListEvent;
 class wxTextCtrl;
 
@@ -21,6 +23,12 @@ enum SettingsWindowId {
     ID_SELECT = 6001,
     ID_AUTOMATIC = 6002,
     ID_NETWORK_LIST = 6003,
+    ID_SUGGEST = 6004,
+    ID_USER = 6005,
+    ID_PASSWORD = 6006,
+    ID_RECONNECT = 6007,
+    ID_CONNECT_WHEN_READY = 6008,
+    ID_ALLOW_ROAMING = 6009,
 };
 
 // Whether the text can be an APN: printable ASCII (the APN character set)
@@ -46,8 +54,26 @@ class DlgSettings : public wxPropertySheetDialog {
     wxButton* selectButton;
     wxButton* automaticButton;
     bool connected;
+    // Below the APN: the connection's user name and password, and why a
+    // text typed there is refused (Save is disabled meanwhile).
+    wxButton* suggestButton;
+    wxTextCtrl* userText;
+    wxTextCtrl* passwordText;
+    wxStaticText* credentialReason;
+    wxButton* saveButton;
+    // Below them the switches of automatic behaviour, each saved as soon
+    // as it is changed.
+    wxCheckBox* reconnectBox;
+    wxCheckBox* connectWhenReadyBox;
+    wxCheckBox* allowRoamingBox;
 
   private:
+    void OnSuggest(wxCommandEvent& event);
+    void OnCredentialsChanged(wxCommandEvent& event);
+    void OnOptionChanged(wxCommandEvent& event);
+    // The reason the typed user name or password is refused ("" when both
+    // are fine); shows it and enables Save accordingly.
+    wxString CheckCredentials();
     void OnSaveApn(wxCommandEvent& event);
     void OnQuery(wxCommandEvent& event);
     void OnSelect(wxCommandEvent& event);

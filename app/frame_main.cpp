@@ -7,16 +7,20 @@
 #include <memory>
 #include <mutex>
 
+#include "app/apn_suggestion.h"
 #include "app/app_device_model.h"
 #include "app/app_events.h"
 #include "app/app_library.h"
 #include "app/desktop_notifier.h"
+#include "app/app_log.h"
+#include "app/app_settings.h"
 #include "app/device_values.h"
 #include "app/images.h"
 #include "app/main_window_menu.h"
 #include "app/message_box.h"
 #include "app/panel_main.h"
 #include "app/sarvo_app.h"
+#include "profile/reconnect_schedule.h"
 
 using namespace ModemState;
 
@@ -36,6 +40,11 @@ constexpr long kWarningBox = wxOK | wxICON_EXCLAMATION;
 
 wxString Failure(const char* text, long code) {
     return wxString(text) + "\n(Error=0x" + FormatResultCode(code) + ")";
+}
+
+// Null for an empty text: the library then connects without credentials.
+const char* OrNull(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
 }
 
 }  // namespace
@@ -60,9 +69,12 @@ wxBEGIN_EVENT_TABLE(FrameMain, wxFrame)
     EVT_COMMAND(wxID_ANY, EVT_MESSAGES_CHANGED, FrameMain::OnMessagesChanged)
     EVT_COMMAND(wxID_ANY, EVT_MESSAGE_DELIVERED, FrameMain::OnMessageDelivered)
     EVT_COMMAND(wxID_ANY, EVT_USSD_RECEIVED, FrameMain::OnUssdReceived)
-    EVT_CONTEXT_MENU(FrameMain::OnContextMenu)
     EVT_MENU(ID_MENU_MESSAGES, FrameMain::OnMessagesEntry)
+    EVT_COMMAND(wxID_ANY, EVT_RESUMED, FrameMain::OnResumed)
     EVT_CLOSE(FrameMain::OnClose)
+    EVT_CONTEXT_MENU(FrameMain::OnContextMenu)
+    EVT_MENU(ID_MENU_DETAILS, FrameMain::OnMenuDetails)
+    EVT_MENU(ID_MENU_SETTINGS, FrameMain::OnSettings)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -70,10 +82,12 @@ wxEND_EVENT_TABLE()
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(330, 91),
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN, "frame"),
       panel(nullptr),
-      closing(false) {
+      closing(false),
+      reconnect([this] { StartConnect(true); },
+                [this](int secondsLeft) { ShowReconnectCountdown(secondsLeft); }) {
     SetIcon(wxIcon(kIconXpm));
     panel = new PanelMain(this);
-    InstallMainWindowShortcuts(this);
+    SetAcceleratorTable(MainWindowShortcuts());
 }
 
 FrameMain::~FrameMain() {
@@ -89,13 +103,135 @@ int FrameMain::ShowBox(const wxString& text, long style) {
 void FrameMain::OnConnect(wxCommandEvent&) {
     AppLibrary* library = TheAppLibrary();
     if (!library) return;
+    if (reconnect.Waiting()) {
+        // Disconnect during the wait before a reconnect ends the reconnecting.
+        wantConnection = false;
+        StopReconnecting();
+        return;
+    }
     if (AppDeviceModel::GetConnectionState() != Disconnected) {
         // Progress shows through the following connection-state events.
+        wantConnection = false;
         library->Disconnect();
         return;
     }
-    const KtResult result = library->Connect(ToLibraryText(apn).c_str(), nullptr, nullptr);
-    if (result < 0) ShowBox(Failure("Connection failed!", result), kErrorBox);
+    StartConnect(false);
+}
+
+void FrameMain::StartConnect(bool automatic) {
+    AppLibrary* library = TheAppLibrary();
+    if (!library || AppDeviceModel::GetConnectionState() != Disconnected) return;
+    if (!RoamingAllows(automatic)) {
+        wantConnection = false;
+        if (panel) panel->UpdateStatusText();
+        return;
+    }
+    ConnectionSettings settings = AppSettings::Current();
+    if (apn.empty() && !automatic) {
+        // A new user may not know the APN: offer what the providers'
+        // database lists. Nothing found connects as before, with the
+        // card's own empty context.
+        ApnSuggestion chosen;
+        wxString why;
+        switch (SuggestApn(this, &chosen, &why)) {
+            case SuggestionOutcome::Cancelled:
+                return;
+            case SuggestionOutcome::Chosen:
+                apn = wxString::FromUTF8(chosen.apn);
+                if (settings.user.empty() && settings.password.empty()) {
+                    settings.user = chosen.user;
+                    settings.password = chosen.password;
+                }
+                break;
+            case SuggestionOutcome::NoneFound:
+                AppLogLine(NoSuggestionText(why).utf8_str());
+                break;
+        }
+    }
+    wantConnection = true;
+    lastAttemptAutomatic = automatic;
+    const KtResult result = library->Connect(ToLibraryText(apn).c_str(), OrNull(settings.user),
+                                             OrNull(settings.password));
+    if (result >= 0) return;
+    if (!automatic) {
+        wantConnection = false;
+        ShowBox(Failure("Connection failed!", result), kErrorBox);
+        return;
+    }
+    if (EndsReconnecting(result)) {
+        wantConnection = false;
+        StopReconnecting();
+        return;
+    }
+    // No state change follows a refused attempt: wait for the next one.
+    reconnect.Schedule();
+}
+
+bool FrameMain::RoamingAllows(bool automatic) {
+    const DeviceSnapshot device = AppDeviceModel::Snapshot();
+    if (device.registrationState != RegisteredRoaming || AppSettings::Current().allowRoaming) {
+        return true;
+    }
+    if (automatic) return false;
+    const wxString question = wxString::Format("You are roaming on %s. Connect anyway?",
+                                               FromLibraryText(device.operatorName));
+    return ShowBox(question, wxYES_NO | wxICON_EXCLAMATION) == wxYES;
+}
+
+void FrameMain::ShowReconnectCountdown(int secondsLeft) {
+    // The full wait once, when it begins.
+    if (secondsLeft == ReconnectWaitSeconds(reconnect.AttemptNumber() - 1)) {
+        AppLogPrintf("Reconnecting in %d s\n", secondsLeft);
+    }
+    if (!panel) return;
+    panel->SetReconnectPending(true);
+    panel->SetStatusText(wxString::Format("Reconnecting in %d s", secondsLeft).c_str());
+    panel->UpdateConnectButton();
+}
+
+void FrameMain::StopReconnecting() {
+    if (reconnect.Waiting()) AppLogLine("Reconnecting stopped");
+    reconnect.Stop();
+    if (!panel) return;
+    panel->SetReconnectPending(false);
+    panel->UpdateStatusText();
+    panel->UpdateConnectButton();
+}
+
+void FrameMain::OnResumed(wxCommandEvent&) {
+    ResumeAfterSleep();
+}
+
+void FrameMain::ResumeAfterSleep() {
+    const bool again = sleptWhileConnected;
+    sleptWhileConnected = false;
+    if (again && AppSettings::Current().reconnectAutomatically) {
+        wantConnection = true;
+        reconnect.Stop();
+        reconnect.Schedule();
+    }
+}
+
+long long FrameMain::ConnectedSeconds() const {
+    if (AppDeviceModel::GetConnectionState() != Connected) return 0;
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                            connectedSince)
+        .count();
+}
+
+void FrameMain::ShowDetails() {
+    if (!detailsWindow) detailsWindow = new FrameDetails(this);
+    detailsWindow->Show();
+    detailsWindow->Raise();
+}
+
+void FrameMain::OnContextMenu(wxContextMenuEvent&) {
+    std::unique_ptr<wxMenu> menu(BuildMainWindowMenu());
+    PopupMenu(menu.get());
+}
+
+void FrameMain::OnMenuDetails(wxCommandEvent&) {
+    ShowDetails();
 }
 
 void FrameMain::OnSettings(wxCommandEvent&) {
@@ -115,6 +251,9 @@ void FrameMain::OnDeviceStateChanged(wxCommandEvent&) {
         panel->UpdateSettingsButton();
     }
     if (AppDeviceModel::GetDeviceState() > Found) return;
+    wantConnection = false;
+    readyConnectDone = false;
+    if (reconnect.Waiting()) StopReconnecting();
     // The card is gone: nothing the dialogs offer can work any more. The
     // settings dialog goes first, then the PIN dialog.
     if (settingsDialog && !settingsDialog->IsBeingDeleted()) settingsDialog->Close(false);
@@ -123,15 +262,46 @@ void FrameMain::OnDeviceStateChanged(wxCommandEvent&) {
 
 void FrameMain::OnRegistrationChanged(wxCommandEvent&) {
     if (!panel) return;
-    panel->UpdateStatusText();
+    if (!reconnect.Waiting()) panel->UpdateStatusText();
     panel->UpdateConnectButton();
+    const DeviceSnapshot device = AppDeviceModel::Snapshot();
+    if (reconnect.Waiting() && device.registrationState == RegisteredRoaming &&
+        !AppSettings::Current().allowRoaming) {
+        // No reconnecting while roaming.
+        wantConnection = false;
+        StopReconnecting();
+    }
+    if (!readyConnectDone && device.deviceState >= Initialized && device.IsRegistered() &&
+        AppSettings::Current().connectWhenReady && device.connectionState == Disconnected) {
+        readyConnectDone = true;
+        StartConnect(true);
+    }
 }
 
 void FrameMain::OnConnectionStateChanged(wxCommandEvent&) {
+    const int state = AppDeviceModel::GetConnectionState();
+    const int previous = lastConnectionState;
+    lastConnectionState = state;
+    if (reconnect.Waiting()) {
+        // The states a refused automatic attempt went through arrive after
+        // the next wait began; the countdown stays on the status line.
+        if (settingsDialog) settingsDialog->RefreshConnectionState();
+        return;
+    }
+    if (state == Connected && previous != Connected) {
+        connectedSince = std::chrono::steady_clock::now();
+        reconnect.Connected();
+    }
+    const bool ended = state == Disconnected && previous != Disconnected;
+    const bool again = ended && wantConnection && !closing &&
+                       AppSettings::Current().reconnectAutomatically && RoamingAllows(true);
+    if (ended && !again) wantConnection = false;
     if (panel) {
+        panel->SetReconnectPending(false);
         panel->UpdateStatusText();
         panel->UpdateConnectButton();
     }
+    if (again) reconnect.Schedule();
     if (settingsDialog) settingsDialog->RefreshConnectionState();
 }
 
@@ -175,10 +345,17 @@ void FrameMain::OnQueryApn(wxCommandEvent&) {
 }
 
 void FrameMain::OnConnectionError(wxCommandEvent& event) {
-    if (event.GetExtraLong() == KtErrorConnectionLost) {
+    const long code = event.GetExtraLong();
+    if (code == KtErrorConnectionLost) {
         ShowDesktopNotification("Connection lost", "The network ended the data connection.");
     }
-    ShowBox(Failure("Connection failed!", event.GetExtraLong()), kErrorBox);
+    if (EndsReconnecting(code)) {
+        wantConnection = false;
+        if (reconnect.Waiting()) StopReconnecting();
+    }
+    // An automatic attempt that fails waits for the next one without a box.
+    if (lastAttemptAutomatic && wantConnection) return;
+    ShowBox(Failure("Connection failed!", code), kErrorBox);
 }
 
 void FrameMain::OnNetworkStatusChanged(wxCommandEvent&) {
@@ -191,12 +368,7 @@ void FrameMain::OnDeviceInitFailed(wxCommandEvent& event) {
     if (panel) panel->SetStatusText("Failed to initalize the card");
 }
 
-// ---- Menu and the messages window ----------------------------------------------
-
-void FrameMain::OnContextMenu(wxContextMenuEvent&) {
-    std::unique_ptr<wxMenu> menu(BuildMainWindowMenu());
-    PopupMenu(menu.get());
-}
+// ---- The messages window ----------------------------------------------
 
 void FrameMain::OnMessagesEntry(wxCommandEvent&) {
     OpenMessages();
@@ -261,6 +433,9 @@ void FrameMain::OnPinDialogClosed(wxCommandEvent& event) {
 
 void FrameMain::OnStandby(wxCommandEvent&) {
     AppLibrary* library = TheAppLibrary();
+    sleptWhileConnected = wantConnection || reconnect.Waiting();
+    wantConnection = false;
+    if (reconnect.Waiting()) StopReconnecting();
     if (library && AppDeviceModel::GetConnectionState() != Disconnected) library->Disconnect();
 }
 
@@ -275,6 +450,9 @@ void FrameMain::OnClose(wxCloseEvent& event) {
         std::lock_guard<std::mutex> gate(FramePostGate());
         closing = true;
     }
+    wantConnection = false;
+    reconnect.Stop();
+    if (detailsWindow && !detailsWindow->IsBeingDeleted()) detailsWindow->Destroy();
     // Whatever the state; with nothing connected it simply fails.
     if (AppLibrary* library = TheAppLibrary()) library->Disconnect();
     Destroy();

@@ -8,11 +8,16 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
+#include <chrono>
+
 #include "app/dlg_pin.h"
 #include "app/dlg_settings.h"
 #include "app/frame_messages.h"
+#include "app/frame_details.h"
+#include "app/reconnect_timer.h"
 
 class PanelMain;
+class wxContextMenuEvent;
 
 class FrameMain : public wxFrame {
   public:
@@ -29,6 +34,16 @@ class FrameMain : public wxFrame {
     // Set once the window has decided to close; from then on PostToFrame
     // drops every event for it. Written under the posting gate.
     bool IsClosing() const { return closing; }
+    FrameDetails* DetailsWindow() const { return detailsWindow.get(); }
+    // Seconds since the connection came up (0 when not connected).
+    long long ConnectedSeconds() const;
+    const ReconnectTimer& Reconnect() const { return reconnect; }
+
+    // The machine woke from sleep: a connection that the standby ended is
+    // made again when the user asked for reconnecting.
+    void ResumeAfterSleep();
+    // Opens (or raises) the connection details window.
+    void ShowDetails();
 
   private:
     // ---- Buttons ------------------------------------------------------
@@ -47,8 +62,7 @@ class FrameMain : public wxFrame {
     void OnNetworkStatusChanged(wxCommandEvent& event);
     void OnDeviceInitFailed(wxCommandEvent& event);
 
-    // ---- Menu and the messages window -----------------------------------
-    void OnContextMenu(wxContextMenuEvent& event);
+    // ---- The messages window --------------------------------------------
     void OnMessagesEntry(wxCommandEvent& event);
     void OnMessagesChanged(wxCommandEvent& event);
     void OnMessageDelivered(wxCommandEvent& event);
@@ -58,7 +72,20 @@ class FrameMain : public wxFrame {
     void OnSettingsClosed(wxCommandEvent& event);
     void OnPinDialogClosed(wxCommandEvent& event);
     void OnStandby(wxCommandEvent& event);
+    void OnResumed(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+
+    // ---- Right-click menu, automatic connecting ----------------------------
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnMenuDetails(wxCommandEvent& event);
+    // Connects as the Connect button does; an automatic attempt asks nothing
+    // (it does not run while roaming unless roaming is allowed) and shows no
+    // box.
+    void StartConnect(bool automatic);
+    // Whether connecting is allowed now, asking the user while roaming.
+    bool RoamingAllows(bool automatic);
+    void ShowReconnectCountdown(int secondsLeft);
+    void StopReconnecting();
 
     int ShowBox(const wxString& text, long style);
     // A desktop notification whose click opens the messages window.
@@ -74,6 +101,17 @@ class FrameMain : public wxFrame {
     // settings dialog.
     wxString apn;
     bool closing;
+    wxWeakRef<FrameDetails> detailsWindow;
+    ReconnectTimer reconnect;
+    // The user asked for a connection and has not ended it: a connection
+    // that ends without being asked to is made again (when set so).
+    bool wantConnection = false;
+    bool lastAttemptAutomatic = false;
+    int lastConnectionState = 0;
+    // "Connect when the card is ready" acts once per card.
+    bool readyConnectDone = false;
+    bool sleptWhileConnected = false;
+    std::chrono::steady_clock::time_point connectedSince;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -64,6 +64,10 @@ KtResult KiteLibrary::SetPdpContext(int contextId, const char* apn) {
     return KtSetPdpContext(contextId, apn);
 }
 
+KtResult KiteLibrary::GetImsi(char* buffer, unsigned size) {
+    return KtGetImsi(buffer, size);
+}
+
 KtResult KiteLibrary::GetPinState(int* out) {
     return KtGetPinState(out);
 }

@@ -21,6 +21,7 @@ class KiteLibrary : public AppLibrary {
     KtResult Disconnect() override;
     KtResult GetPdpContext(int contextId, char* buffer, unsigned size) override;
     KtResult SetPdpContext(int contextId, const char* apn) override;
+    KtResult GetImsi(char* buffer, unsigned size) override;
     KtResult GetPinState(int* out) override;
     KtResult EnterPin(const char* pin) override;
     KtResult GetPinRetryCounters(int* pin, int* puk) override;

@@ -1,18 +1,19 @@
-// The main window's right-click menu and its keyboard shortcuts: one line
-// per entry, so entries of other features join in the same place.
+// The main window's right-click menu and its keyboard shortcuts: the way to
+// the windows that have no button of their own. One table, one entry per
+// line, so an entry is added beside the others.
 #pragma once
 
-class wxFrame;
-class wxMenu;
-class wxWindow;
+#include <wx/accel.h>
 
-// Window ids of the menu's entries.
-enum MainWindowMenuId {
-    ID_MENU_MESSAGES = 6200,
+class wxMenu;
+
+enum MainMenuId {
+    ID_MENU_DETAILS = 6100,
+    ID_MENU_SETTINGS = 6101,
+    ID_MENU_MESSAGES = 6102,
 };
 
-// A fresh menu with every entry (the caller owns it).
+// A fresh menu for one popup; the caller deletes it.
 wxMenu* BuildMainWindowMenu();
-
-// The shortcuts of the entries, installed on the frame.
-void InstallMainWindowShortcuts(wxFrame* frame);
+// The same entries' shortcuts, for the main window's accelerator table.
+wxAcceleratorTable MainWindowShortcuts();

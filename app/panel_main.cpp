@@ -57,6 +57,11 @@ void PanelMain::UpdateStatusText() {
 
 void PanelMain::UpdateConnectButton() {
     const DeviceSnapshot device = AppDeviceModel::Snapshot();
+    if (reconnectPending) {
+        connectButton->Enable();
+        connectButton->SetLabel("Disconnect");
+        return;
+    }
     connectButton->Enable(ConnectButtonEnabled(device));
     connectButton->SetLabel(ConnectButtonLabel(device.connectionState));
 }

@@ -37,6 +37,9 @@ class PanelMain : public wxPanel {
     void UpdateTechnologyLabel();
     // Shows the given text in the status line (null shows as empty).
     void SetStatusText(const char* text);
+    // While a reconnect waits, Connect/Disconnect reads "Disconnect" and
+    // stays usable, so the user can end the reconnecting.
+    void SetReconnectPending(bool pending) { reconnectPending = pending; }
 
     wxStaticText* statusText;
     wxStaticText* technologyText;
@@ -50,4 +53,5 @@ class PanelMain : public wxPanel {
     std::unique_ptr<wxFont> technologyFont;
     wxStaticBitmap* signalBitmap;
     wxBitmap signalImages[kSignalLevels];
+    bool reconnectPending = false;
 };

@@ -125,12 +125,20 @@ bool SarvoApp::StartSleepWatch() {
     // Runs on the watch's thread and returns only when the connection is
     // down and the host clean: the machine sleeps right after.
     const auto endConnection = [] {
+        // The window learns first that this end is the standby's, not the
+        // network's, so it does not reconnect before the machine sleeps.
+        wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
+        PostToMainFrame(standby);
         AppLibrary* library = TheAppLibrary();
         if (library && AppDeviceModel::GetConnectionState() != ModemState::Disconnected) {
             library->Disconnect();
         }
     };
-    return sleepWatch.Start(kAppCaption, endConnection, nullptr);
+    const auto afterWake = [] {
+        wxCommandEvent resumed = MakeAppEvent(EVT_RESUMED);
+        PostToMainFrame(resumed);
+    };
+    return sleepWatch.Start(kAppCaption, endConnection, afterWake);
 }
 
 void SarvoApp::StopSleepWatch() {

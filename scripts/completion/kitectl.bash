@@ -5,7 +5,7 @@
 _kitectl_subcommands() {
     case $1 in
         pin) echo "state enter puk change lock" ;;
-        apn) echo "get set" ;;
+        apn) echo "get set suggest" ;;
         networks) echo "current scan select auto" ;;
         system) echo "get set" ;;
         bands) echo "get set all" ;;
@@ -23,7 +23,7 @@ _kitectl_options() {
         "pin enter" | "pin puk" | "pin change" | "pin lock") echo "--force" ;;
         "apn get" | "apn set" | "apn ") echo "--context" ;;
         "radio on" | "radio off") echo "--air" ;;
-        "connect "*) echo "--apn --user --password --timeout" ;;
+        "connect "*) echo "--apn --user --password --timeout --roaming" ;;
         "sms send" | "sms write") echo "--report --smsc --class --coding --validity" ;;
         "call answer") echo "--ring-timeout" ;;
         "at "*) echo "--timeout --init" ;;

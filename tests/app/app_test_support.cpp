@@ -1,13 +1,18 @@
 #include "tests/app/app_test_support.h"
 
+#include <stdlib.h>
 #include <wx/app.h>
 #include <wx/window.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "app/apn_suggestion.h"
 #include "app/app_device_model.h"
 #include "app/app_events.h"
 #include "app/desktop_notifier.h"
+#include "app/app_settings.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/sarvo_app.h"
@@ -61,6 +66,10 @@ FakeLibrary::FakeLibrary() {
     ON_CALL(*this, GetPinRetryCounters(_, _)).WillByDefault(Invoke([this](int* pin, int* puk) {
         *pin = pinAttempts;
         *puk = 10;
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetImsi(_, _)).WillByDefault(Invoke([this](char* buffer, unsigned size) {
+        std::snprintf(buffer, size, "%s", imsi.c_str());
         return KtSuccess;
     }));
     ON_CALL(*this, ScanNetworks(_)).WillByDefault(Invoke([this](std::vector<NetworkEntry>* out) {
@@ -157,6 +166,16 @@ void AppTest::SetUp() {
             return answer;
         });
     app = SarvoApp::Get();
+    // Each case has its own, empty configuration directory.
+    char directory[] = "/tmp/app-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    configDirectory = directory;
+    setenv("XDG_CONFIG_HOME", directory, 1);
+    AppSettings::Reload();
+    SetApnChooser([this](const wxArrayString& rows) {
+        offeredApns.assign(rows.begin(), rows.end());
+        return apnAnswer;
+    });
 }
 
 void AppTest::TearDown() {
@@ -169,8 +188,14 @@ void AppTest::TearDown() {
     }
     SetDesktopNotificationSink({});
     SetMessageBoxResponder({});
+    SetApnChooser({});
     SetAppLibrary(nullptr);
     AppDeviceModel::Reset();
+    if (!configDirectory.empty()) {
+        std::filesystem::remove_all(configDirectory);
+        unsetenv("XDG_CONFIG_HOME");
+        AppSettings::Reload();
+    }
 }
 
 FrameMain* AppTest::OpenMainWindow() {

@@ -56,6 +56,7 @@ class FakeLibrary : public AppLibrary {
     MOCK_METHOD(KtResult, Disconnect, (), (override));
     MOCK_METHOD(KtResult, GetPdpContext, (int, char*, unsigned), (override));
     MOCK_METHOD(KtResult, SetPdpContext, (int, const char*), (override));
+    MOCK_METHOD(KtResult, GetImsi, (char*, unsigned), (override));
     MOCK_METHOD(KtResult, GetPinState, (int*), (override));
     MOCK_METHOD(KtResult, EnterPin, (const char*), (override));
     MOCK_METHOD(KtResult, GetPinRetryCounters, (int*, int*), (override));
@@ -73,6 +74,8 @@ class FakeLibrary : public AppLibrary {
 
     FakeDevice device;
     std::string storedApn;
+    // Empty: the SIM's network is unknown, so no APN is suggested.
+    std::string imsi;
     int pinState = 1;
     int pinAttempts = 3;
     std::vector<NetworkEntry> networks;
@@ -140,6 +143,11 @@ class AppTest : public testing::Test {
     std::deque<int> answers;
     FrameMain* frame = nullptr;
     SarvoApp* app = nullptr;
+    // XDG_CONFIG_HOME of the case, removed afterwards.
+    std::string configDirectory;
+    // The APN suggestion list: the rows offered, and the row the "user" picks.
+    std::vector<wxString> offeredApns;
+    int apnAnswer = -1;
 };
 
 // A case that needs no display; it still gets the fake library and boxes.

@@ -121,9 +121,20 @@ TEST_F(SettingsDialogTest, LayoutIsFixed) {
             EXPECT_EQ(child->GetName(), row.name);
         }
     };
-    checkPage(book->GetPage(0), {{-1, "APN", {15, 25, 30, 25}, "staticText"},
-                                 {-1, nullptr, {55, 21, 190, 25}, "text"},
-                                 {5999, "Save", {165, 55, 80, 28}, "button"}});
+    checkPage(book->GetPage(0),
+              {{-1, "APN", {15, 25, 30, 25}, "staticText"},
+               {-1, nullptr, {55, 21, 190, 25}, "text"},
+               {5999, "Save", {165, 55, 80, 28}, "button"},
+               // Below and beside the documented three.
+               {6004, "Suggest", {55, 55, 80, 28}, "button"},
+               {-1, "User name", {15, 99, 75, 20}, "staticText"},
+               {6005, nullptr, {95, 95, 150, 25}, "text"},
+               {-1, "Password", {15, 129, 75, 20}, "staticText"},
+               {6006, nullptr, {95, 125, 150, 25}, "text"},
+               {-1, "", {15, 153, 240, 32}, "staticText"},
+               {6007, "Reconnect automatically", {15, 188, 240, 25}, "check"},
+               {6008, "Connect when the card is ready", {15, 213, 240, 25}, "check"},
+               {6009, "Allow data while roaming", {15, 238, 240, 25}, "check"}});
     checkPage(book->GetPage(1), {{6003, nullptr, {5, 5, 250, 150}, "listCtrl"},
                                  {6000, "Query", {10, 160, 75, 28}, "button"},
                                  {6001, "Select", {90, 160, 75, 28}, "button"},

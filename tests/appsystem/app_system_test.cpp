@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "appsystem/desktop_session.h"
+#include "profile/provider_database.h"
 #include "sim/lib/card_simulator.h"
 #include "support/logind_stand_in.h"
 #include "support/private_network.h"
@@ -53,7 +54,7 @@ constexpr int kListX = kPageX + 5, kListY = kPageY + 5, kListW = 250, kListH = 1
 constexpr int kRowX = kPageX + 50, kSecondRowY = kPageY + 60;
 constexpr int kQueryX = kPageX + 47, kQueryY = kPageY + 174;
 constexpr int kSelectX = kPageX + 127, kAutomaticX = kPageX + 210;
-constexpr int kSettingsCloseX = 212, kSettingsCloseY = 250;
+constexpr int kSettingsCloseX = 212, kSettingsCloseY = 330;
 
 constexpr int kWindowMs = 15000;
 constexpr int kStateMs = 15000;
@@ -523,6 +524,251 @@ TEST_F(AppSystem, SleepAnnouncedByLogindEndsTheConnectionFirst) {
     EXPECT_TRUE(logind.WaitForTaken(2, std::chrono::milliseconds(kStateMs))) << program.Output();
     EXPECT_EQ(logind.Open(), 1);
     unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+// ---- Credentials, APN suggestions, details, reconnecting, roaming ----------
+
+const char* const kDetailsTitle = "^Connection details$";
+const char* const kSuggestionsTitle = "^APN suggestions$";
+// The settings dialog's Suggest button.
+constexpr int kSuggestX = kPageX + 95, kSuggestY = kPageY + 69;
+const std::string kDocScreens = std::string(KITE_TEST_SOURCE_DIR) + "/doc/screenshots";
+
+class AppSystemConnection : public AppSystem {
+  protected:
+    void SetUp() override {
+        AppSystem::SetUp();
+        if (IsSkipped()) return;
+        const std::string root = sim.Root();
+        mkdir((root + "/.config").c_str(), 0700);
+        mkdir((root + "/.config/wayfarerlink-connect").c_str(), 0700);
+        sim.Edit([](cardsim::CardState& s) {
+            s.sim.pinLock = false;
+            s.wan.ip = "192.0.2.10";
+            s.wan.gateway = "192.0.2.1";
+            s.wan.dns1 = "192.0.2.53";
+            s.wan.dns2 = "192.0.2.54";
+        });
+    }
+
+    // The settings file as the program finds it ($HOME/.config without
+    // XDG_CONFIG_HOME).
+    void WriteSettings(const std::string& text) {
+        std::ofstream(sim.Root() + "/.config/wayfarerlink-connect/connection.conf")
+            << "[Connection]\n"
+            << text;
+    }
+
+    // Recording stand-ins for ifconfig and route: connecting works without
+    // root and without touching the host.
+    void UseStandIns() {
+        for (const char* name : {"ifconfig", "route"}) {
+            const std::string path = sim.Root() + "/sbin/" + name;
+            std::ofstream(path) << "#!/bin/sh\nexit 0\n";
+            chmod(path.c_str(), 0755);
+        }
+    }
+
+    void UseRealInterface() {
+        symlink("/sbin/ifconfig", (sim.Root() + "/sbin/ifconfig").c_str());
+        symlink("/sbin/route", (sim.Root() + "/sbin/route").c_str());
+    }
+
+    // Starts the program with -log on a plugged card and waits until it is
+    // registered.
+    void StartRegistered(DesktopProgram& program, bool tun = false) {
+        ASSERT_TRUE(StartProgram(program, {"-log"}));
+        mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+        ASSERT_FALSE(mainWindow.empty()) << program.Output();
+        const std::string disabled = ConnectButtonSignature(Shot("connect-disabled"));
+        cardsim::PlugOptions options;
+        options.tun = tun;
+        sim.Plug(options);
+        ASSERT_TRUE(program.WaitForOutput("Kt: Packet switched network state changed to Registered",
+                                          kStateMs))
+            << program.Output();
+        ASSERT_TRUE(sim.WaitForCommand("AT+CGDCONT?", kStateMs));
+        // The button is usable once the window has seen the registration.
+        ASSERT_TRUE(
+            WaitUntil([&] { return ConnectButtonSignature(Shot("connect-enabled")) != disabled; }));
+    }
+
+    std::string ConnectButtonSignature(const std::string& shot) {
+        return desktop->RegionSignature(shot, kConnectX - 40, kButtonsY - 8, 80, 16);
+    }
+
+    // The screen for this stage; with KITE_DOC_SCREENSHOTS set it also
+    // becomes the README's picture in doc/screenshots/.
+    void DocShot(const std::string& stage, const std::string& docName) {
+        const std::string shot = Shot(stage);
+        if (!getenv("KITE_DOC_SCREENSHOTS")) return;
+        std::ifstream in(shot, std::ios::binary);
+        std::ofstream(kDocScreens + "/" + docName, std::ios::binary) << in.rdbuf();
+    }
+
+    void CloseConnected(DesktopProgram& program) {
+        ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+        DismissBox(kMainTitle, "close-asks", "Return");
+        EXPECT_TRUE(program.WaitForExit(kStateMs)) << program.Output();
+    }
+};
+
+TEST_F(AppSystemConnection, CredentialsReachTheCardAndThePasswordIsNeverLogged) {
+    UseStandIns();
+    WriteSettings("User=alice\nPassword=s3cret\n");
+    DesktopProgram program;
+    StartRegistered(program);
+    const size_t mark = program.OutputSize();
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(sim.WaitForCommand("AT$QCPDPP=1,1,s3cret,alice", kStateMs));
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs, mark))
+        << program.Output();
+    EXPECT_TRUE(Contains(program.Output(), "AT$QCPDPP=1,1,<password>,alice")) << program.Output();
+    EXPECT_FALSE(Contains(program.Output(), "s3cret")) << "the password was logged";
+    CloseConnected(program);
+}
+
+TEST_F(AppSystemConnection, SettingsOfferTheProvidersApnsForTheSimsNetwork) {
+    const std::string real = "/usr/share/mobile-broadband-provider-info";
+    if (access((real + "/serviceproviders.xml").c_str(), R_OK) != 0) {
+        if (getenv("CI")) FAIL() << "mobile-broadband-provider-info is not installed";
+        GTEST_SKIP() << "needs mobile-broadband-provider-info";
+    }
+    mkdir((sim.Root() + "/usr").c_str(), 0755);
+    mkdir((sim.Root() + "/usr/share").c_str(), 0755);
+    symlink(real.c_str(), (sim.Root() + "/usr/share/mobile-broadband-provider-info").c_str());
+    std::string problem;
+    const auto expected =
+        FindApns(real + "/serviceproviders.xml", HomeNetworkFrom("262019876543210"), &problem);
+    ASSERT_GT(expected.size(), 1u) << problem;
+
+    DesktopProgram program;
+    StartRegistered(program);
+    ASSERT_TRUE(desktop->Click(mainWindow, kSettingsX, kButtonsY));
+    const std::string settings = desktop->WaitForWindow(kSettingsTitle, kWindowMs);
+    ASSERT_FALSE(settings.empty());
+    DocShot("settings-credentials", "settings-connection.png");
+    ASSERT_TRUE(desktop->Click(settings, kSuggestX, kSuggestY));
+    const std::string list = desktop->WaitForWindow(kSuggestionsTitle, kWindowMs);
+    ASSERT_FALSE(list.empty()) << program.Output();
+    DocShot("apn-suggestions", "apn-suggestions.png");
+    // The first row is selected; Return picks it. Save stores it in the card.
+    ASSERT_TRUE(desktop->Key(list, "Return"));
+    ASSERT_TRUE(desktop->WaitForNoWindow(kSuggestionsTitle, kWindowMs));
+    ASSERT_TRUE(desktop->Click(settings, kSaveX, kSaveY));
+    DismissBox(kSuccessTitle, "suggested-apn-stored", "Return");
+    EXPECT_EQ(sim.Snapshot().contexts[1].apn, expected[0].apn);
+
+    ASSERT_TRUE(desktop->Click(settings, kSettingsCloseX, kSettingsCloseY));
+    ASSERT_TRUE(desktop->WaitForNoWindow(kSettingsTitle, kWindowMs));
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    EXPECT_TRUE(program.WaitForExit(kStateMs));
+}
+
+TEST_F(AppSystemConnection, DetailsCountTheTrafficThroughTheInterface) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork(300);
+    UseRealInterface();
+    DesktopProgram program;
+    StartRegistered(program, true);
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs))
+        << program.Output();
+    // The right-click menu leads to the details; so does its shortcut.
+    ASSERT_TRUE(desktop->Click(mainWindow, 200, 40, 3));
+    DocShot("context-menu", "context-menu.png");
+    ASSERT_TRUE(desktop->Key(mainWindow, "Escape"));
+    ASSERT_TRUE(desktop->Key(mainWindow, "ctrl+d"));
+    const std::string details = desktop->WaitForWindow(kDetailsTitle, kWindowMs);
+    ASSERT_FALSE(details.empty()) << program.Output();
+    int x = 0, y = 0;
+    ASSERT_TRUE(desktop->Origin(details, &x, &y));
+    auto figures = [&](const std::string& shot) {
+        return desktop->RegionSignature(shot, x, y, 280, 240);
+    };
+    auto graph = [&](const std::string& shot) {
+        return desktop->RegionSignature(shot, x + 12, y + 276, 238, 86);
+    };
+    const std::string before = Shot("details-before");
+    // The simulated network answers pings through vyn0; the counters and the
+    // graph move.
+    auto ping = [] {
+        return RunTool({"/bin/ping", "-n", "-c", "8", "-i", "0.25", "-W", "2", "192.0.2.1"}, 15000)
+            .status;
+    };
+    ASSERT_EQ(ping(), 0);
+    ASSERT_GE(sim.EchoesAnswered(), 8);
+    ASSERT_TRUE(WaitUntil([&] { return figures(Shot("details-counting")) != figures(before); }))
+        << "the figures did not change";
+    ASSERT_EQ(ping(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return graph(Shot("details-graph")) != graph(before); }))
+        << "the graph stayed empty";
+    DocShot("details", "details.png");
+    ASSERT_TRUE(desktop->Key(details, "Escape"));
+    ASSERT_TRUE(desktop->WaitForNoWindow(kDetailsTitle, kWindowMs));
+    CloseConnected(program);
+}
+
+TEST_F(AppSystemConnection, DroppedCallIsMadeAgainAfterTheFirstWait) {
+    UseStandIns();
+    WriteSettings("ReconnectAutomatically=1\n");
+    DesktopProgram program;
+    StartRegistered(program);
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs));
+    size_t mark = program.OutputSize();
+    sim.DropWanCall();
+    ASSERT_TRUE(program.WaitForOutput("Reconnecting in 1 s", kStateMs, mark)) << program.Output();
+    Shot("reconnecting");
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs, mark))
+        << program.Output();
+
+    // Attempts the card refuses wait longer each time; Disconnect during a
+    // wait ends the reconnecting.
+    sim.Script("AT_OWANCALL=1,1,1", {}, "ERROR");
+    mark = program.OutputSize();
+    sim.DropWanCall();
+    ASSERT_TRUE(program.WaitForOutput("Reconnecting in 4 s", 30000, mark)) << program.Output();
+    DocShot("reconnect-wait", "reconnecting.png");
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(program.WaitForOutput("Reconnecting stopped", kStateMs, mark)) << program.Output();
+    const size_t stopped = program.OutputSize();
+    const int attempts = sim.CountCommands("AT_OWANCALL=1,1,1");
+    EXPECT_FALSE(program.WaitForOutput("Reconnecting in", 6000, stopped)) << program.Output();
+    EXPECT_EQ(sim.CountCommands("AT_OWANCALL=1,1,1"), attempts);
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    EXPECT_TRUE(program.WaitForExit(kStateMs));
+}
+
+TEST_F(AppSystemConnection, RoamingAsksFirstAndBlocksReconnecting) {
+    UseStandIns();
+    WriteSettings("ReconnectAutomatically=1\n");
+    sim.Edit([](cardsim::CardState& s) { s.network.roaming = true; });
+    DesktopProgram program;
+    StartRegistered(program);
+    ASSERT_TRUE(program.WaitForOutput(
+        "Kt: Packet switched network state changed to RegisteredRoaming", kStateMs))
+        << program.Output();
+
+    // No: nothing is sent.
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    const std::string question = desktop->WaitForWindow(kMainTitle, kWindowMs, {mainWindow});
+    ASSERT_FALSE(question.empty());
+    DocShot("roaming-question", "roaming-question.png");
+    ASSERT_TRUE(desktop->Key(question, "Escape"));
+    ASSERT_TRUE(desktop->WaitForNoWindow(kMainTitle, kWindowMs, {mainWindow}));
+    EXPECT_EQ(sim.CountCommands("AT_OWANCALL=1,1,1"), 0);
+
+    // Yes connects; a dropped call is not made again while roaming.
+    ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    DismissBox(kMainTitle, "roaming-yes", "Return");
+    ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs));
+    const size_t mark = program.OutputSize();
+    sim.DropWanCall();
+    ASSERT_TRUE(
+        program.WaitForOutput("Kt: Connection state changed to Disconnected", kStateMs, mark));
+    EXPECT_FALSE(program.WaitForOutput("Reconnecting in", 4000, mark)) << program.Output();
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    EXPECT_TRUE(program.WaitForExit(kStateMs));
 }
 
 }  // namespace

@@ -297,9 +297,9 @@ bool Desktop::WaitForNoWindow(const std::string& namePattern, int timeoutMs,
     }
 }
 
-bool Desktop::Click(const std::string& window, int x, int y) const {
-    const ToolResult result =
-        Xdo({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+bool Desktop::Click(const std::string& window, int x, int y, int button) const {
+    const ToolResult result = Xdo({"mousemove", "--window", window, std::to_string(x),
+                                   std::to_string(y), "click", std::to_string(button)});
     return result.finished && WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
 }
 

@@ -87,7 +87,8 @@ class Desktop {
     // Waits until no visible window other than those in `except` matches.
     bool WaitForNoWindow(const std::string& namePattern, int timeoutMs,
                          const std::vector<std::string>& except = {}) const;
-    bool Click(const std::string& window, int x, int y) const;
+    // Button 1 is the left button, 3 the right one.
+    bool Click(const std::string& window, int x, int y, int button = 1) const;
     // The window's position on the screen; false when it is unknown.
     bool Origin(const std::string& window, int* x, int* y) const;
     bool Type(const std::string& window, const std::string& text) const;

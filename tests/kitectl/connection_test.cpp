@@ -199,17 +199,131 @@ TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
     // Two echo requests out, two replies in, each 84 bytes on the wire.
     EXPECT_GE(JsonNumber(status.out, "received_bytes"), 168) << status.out;
     EXPECT_GE(JsonNumber(status.out, "sent_bytes"), 168) << status.out;
+    // The holder's own figures: time connected, rates, name servers in use.
+    EXPECT_GE(JsonNumber(status.out, "connected_seconds"), 0) << status.out;
+    EXPECT_GE(JsonNumber(status.out, "receive_rate"), 0) << status.out;
+    EXPECT_TRUE(Contains(status.out, "\"name_servers\":[\"192.0.2.53\",\"192.0.2.54\"]"))
+        << status.out;
     const KitectlResult human = Run({"status"});
     EXPECT_TRUE(Contains(human.out,
                          "Interface:\n  Name:           vyn0\n  Up:             yes\n"
                          "  Address:        192.0.2.10\n  Received bytes: "))
         << human.out;
+    EXPECT_TRUE(Contains(human.out, "  Time connected: 0:00:")) << human.out;
+    EXPECT_TRUE(Contains(human.out, "  Receive rate:   ")) << human.out;
 
     EXPECT_EQ(Run({"disconnect"}).status, 0);
     EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
     EXPECT_FALSE(Contains(addresses(), "inet ")) << addresses();
     EXPECT_FALSE(Contains(Capture({"/sbin/ip", "-4", "route"}).output, "default"));
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+}
+
+// The desktop program's settings file, in a configuration directory of
+// the test's own.
+class KitectlConnectionSettings : public KitectlConnection {
+  protected:
+    void SetUp() override {
+        KitectlConnection::SetUp();
+        const char* old = getenv("XDG_CONFIG_HOME");
+        savedXdg = old ? old : "";
+        hadXdg = old != nullptr;
+        setenv("XDG_CONFIG_HOME", HostPath("config").c_str(), 1);
+        mkdir(HostPath("config").c_str(), 0700);
+        mkdir(HostPath("config/wayfarerlink-connect").c_str(), 0700);
+        InstallStandIn("ifconfig");
+        InstallStandIn("route");
+    }
+    void TearDown() override {
+        if (hadXdg) {
+            setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        KitectlConnection::TearDown();
+    }
+    void WriteSettings(const std::string& text) {
+        std::ofstream(HostPath("config/wayfarerlink-connect/connection.conf")) << "[Connection]\n"
+                                                                               << text;
+    }
+    std::string savedXdg;
+    bool hadXdg = false;
+};
+
+TEST_F(KitectlConnectionSettings, ConnectTakesTheCredentialsFromTheSettings) {
+    WriteSettings("User=alice\nPassword=s3cret\n");
+    KitectlProcess connect({"connect"}, Options());
+    ASSERT_TRUE(connect.WaitForOutput("Connected to internet: vyn0", 15000)) << connect.Err();
+    EXPECT_TRUE(sim.WaitForCommand("AT$QCPDPP=1,1,s3cret,alice", 1000));
+    EXPECT_EQ(Run({"disconnect"}).status, 0);
+    EXPECT_EQ(connect.Wait(10000), 0) << connect.Err();
+    EXPECT_FALSE(Contains(connect.Out() + connect.Err(), "s3cret"));
+    // Given on the command line, they win over the file.
+    KitectlProcess given({"connect", "--user", "bob", "--password", "pw"}, Options());
+    ASSERT_TRUE(given.WaitForOutput("Connected to internet: vyn0", 15000)) << given.Err();
+    EXPECT_TRUE(sim.WaitForCommand("AT$QCPDPP=1,1,pw,bob", 1000));
+    EXPECT_EQ(Run({"disconnect"}).status, 0);
+    EXPECT_EQ(given.Wait(10000), 0) << given.Err();
+}
+
+TEST_F(KitectlConnectionSettings, WrongValuesAreNotedAndCountAsDefaults) {
+    WriteSettings("User=alice\nPassword=a,b\nAllowRoaming=maybe\n");
+    sim.SetRoaming(true);
+    const KitectlResult result = Run({"connect"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(Contains(result.err, "wrong values for Password, AllowRoaming")) << result.err;
+    EXPECT_FALSE(Contains(result.err, "a,b")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "roaming on")) << result.err;
+}
+
+TEST_F(KitectlConnectionSettings, RoamingIsRefusedUnlessAskedFor) {
+    sim.SetRoaming(true);
+    const KitectlResult refused = Run({"connect"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err,
+                         "roaming on Wayfarer One: data may be expensive; give "
+                         "--roaming to connect anyway"))
+        << refused.err;
+    EXPECT_EQ(sim.CountCommands("AT_OWANCALL=1,1*"), 0);
+
+    KitectlProcess roaming({"connect", "--roaming"}, Options());
+    ASSERT_TRUE(roaming.WaitForOutput("Connected to internet: vyn0", 15000)) << roaming.Err();
+    EXPECT_EQ(Run({"disconnect"}).status, 0);
+    EXPECT_EQ(roaming.Wait(10000), 0) << roaming.Err();
+
+    // Allowed in the settings: no option needed.
+    WriteSettings("AllowRoaming=1\n");
+    KitectlProcess allowed({"connect"}, Options());
+    ASSERT_TRUE(allowed.WaitForOutput("Connected to internet: vyn0", 15000)) << allowed.Err();
+    EXPECT_EQ(Run({"disconnect"}).status, 0);
+    EXPECT_EQ(allowed.Wait(10000), 0) << allowed.Err();
+}
+
+TEST_F(KitectlConnectionSettings, ApnSuggestionsFromTheProvidersDatabase) {
+    const std::string real = "/usr/share/mobile-broadband-provider-info";
+    if (access((real + "/serviceproviders.xml").c_str(), R_OK) != 0) {
+        if (getenv("CI")) FAIL() << "mobile-broadband-provider-info is not installed";
+        GTEST_SKIP() << "needs mobile-broadband-provider-info";
+    }
+    // Without the database under the root: none found, and why.
+    const KitectlResult none = Run({"apn", "suggest"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(Contains(none.err, "no APN suggestion was found: no providers' database at"))
+        << none.err;
+    mkdir(HostPath("usr").c_str(), 0755);
+    mkdir(HostPath("usr/share").c_str(), 0755);
+    ASSERT_EQ(symlink(real.c_str(), HostPath("usr/share/mobile-broadband-provider-info").c_str()),
+              0);
+    // The simulator's SIM is in network 262-01.
+    const KitectlResult found = Run({"apn", "suggest"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_TRUE(Contains(found.out, "\n  internet.t-mobile    T-Mobile(Telekom)")) << found.out;
+    EXPECT_TRUE(Contains(found.err, "Several APNs: choose one")) << found.err;
+    EXPECT_FALSE(Contains(found.out, "mms.t-mobile")) << found.out;
+    const KitectlResult json = Run({"--json", "apn", "suggest"});
+    EXPECT_TRUE(
+        Contains(json.out, "\"apn\":\"internet.t-mobile\",\"provider\":\"T-Mobile(Telekom)\""))
+        << json.out;
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "kite/frame/platform_root.h"
 #include "kite/frame/sleep_watch.h"
 #include "kite/kite.h"
+#include "profile/connection_settings.h"
+#include "profile/interface_counters.h"
 #include "tools/kitectl/command_line.h"
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
+#include "tools/kitectl/connection_figures.h"
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
-#include "tools/kitectl/interface_counters.h"
 #include "tools/kitectl/result_text.h"
 #include "tools/kitectl/session_host.h"
 
@@ -86,6 +88,38 @@ int DisconnectNow(Context& context) {
     return ExitOk;
 }
 
+// The desktop program's settings: the user name and password when none are
+// given, and whether data is allowed while roaming. Wrong values in the file
+// are reported once and count as their defaults.
+ConnectionSettings StoredSettings(Context& context) {
+    const std::string path = SettingsFilePath();
+    std::string problem;
+    const auto values = ReadSettingsGroup(path, &problem);
+    if (!problem.empty()) context.out.Note(problem);
+    std::vector<std::string> wrongKeys;
+    ConnectionSettings settings = SettingsFromValues(values, &wrongKeys);
+    if (!wrongKeys.empty()) context.out.Note(WrongSettingsLine(path, wrongKeys));
+    return settings;
+}
+
+int PacketSwitchedState() {
+    int state = GSM::NotRegistered;
+    KtGetPacketSwitchedState(&state);
+    return state;
+}
+
+// Registration is reported shortly after the card's set-up; whether it is
+// a roaming one must be known before connecting.
+bool Roaming() {
+    WaitFor(
+        [] {
+            const int state = PacketSwitchedState();
+            return state == GSM::Registered || state == GSM::RegisteredRoaming;
+        },
+        5);
+    return PacketSwitchedState() == GSM::RegisteredRoaming;
+}
+
 }  // namespace
 
 KITECTL_CHECK(CheckConnect) {
@@ -107,13 +141,29 @@ KITECTL_COMMAND(RunConnect) {
     double timeout = kDefaultTimeoutSeconds;
     if (args.Has("--timeout")) ParseSeconds(args.Get("--timeout"), &timeout);
     const std::string apn = args.Get("--apn");
-    const std::string user = args.Get("--user");
+    std::string user = args.Get("--user");
     std::string password;
     int status = ExitOk;
     if (!RequireSecret(context, entry, args, 0, &password, &status)) return status;
     if (!ValidField(password, GSM::FieldKindBare)) {
         std::fill(password.begin(), password.end(), '\0');
         return context.out.Usage(entry.Name() + ": " + kFieldRule);
+    }
+    ConnectionSettings settings = StoredSettings(context);
+    if (!args.Has("--user")) {
+        user = settings.user;
+        password = settings.password;
+    }
+    std::fill(settings.password.begin(), settings.password.end(), '\0');
+    if (Roaming() && !args.Has("--roaming") && !settings.allowRoaming) {
+        std::fill(password.begin(), password.end(), '\0');
+        char name[64] = {};
+        int technology = 0;
+        KtGetOperatorName(name, sizeof name, &technology);
+        return context.out.Refuse(std::string("roaming on ") +
+                                      (*name ? name : "a foreign network") +
+                                      ": data may be expensive; give --roaming to connect anyway",
+                                  ExitFailed);
     }
     std::string shownApn = apn;
     if (shownApn.empty()) {
@@ -207,7 +257,11 @@ KITECTL_COMMAND(RunConnect) {
 
     SessionHost::HoldOptions connected;
     connected.done = [] { return ConnectionState() != GSM::Connected; };
-    switch (context.host->Hold(connected)) {
+    connected.tick = [] { ConnectionFiguresTick(); };
+    ConnectionFiguresStart();
+    const SessionHost::HoldEnd end = context.host->Hold(connected);
+    ConnectionFiguresStop();
+    switch (end) {
         case SessionHost::HoldEnd::Stopped:
         case SessionHost::HoldEnd::TimedOut:
             return DisconnectNow(context);

@@ -2,11 +2,12 @@
 #include "kite/device/device_types.h"
 #include "kite/frame/platform_root.h"
 #include "kite/kite.h"
+#include "profile/interface_counters.h"
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
+#include "tools/kitectl/connection_figures.h"
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
-#include "tools/kitectl/interface_counters.h"
 #include "tools/kitectl/session_host.h"
 
 namespace {
@@ -46,6 +47,8 @@ Value InterfaceField() {
             .Add("sent_bytes", "Sent bytes",
                  Value::Int(static_cast<long long>(counters.sentBytes)));
     }
+    // Run on behalf of another kitectl by the one that holds the connection.
+    AddConnectionFigures(item);
     return item;
 }
 

@@ -46,6 +46,8 @@ std::vector<CommandEntry> ListCommands() {
          0, 0, {}, {"--context"}, {}, true, kOneShot, RunApnGet, CheckApn},
         {{"apn", "set"}, "APN [--context N]", "store an APN in the card",
          1, 1, {}, {"--context"}, {}, true, kOneShot, RunApnSet, CheckApn},
+        {{"apn", "suggest"}, "", "APNs the providers' database lists for the SIM's network",
+         0, 0, {}, {}, {}, true, kOneShot, RunApnSuggest},
 
         {{"networks", "current"}, "", "operator, technology, selection mode and attach state",
          0, 0, {}, {}, {}, true, kOneShot, RunNetworksCurrent},
@@ -78,9 +80,9 @@ std::vector<CommandEntry> ListCommands() {
         {{"radio", "off"}, "[--air]", "switch the radio off (--air: with the air-interface command)",
          0, 0, {"--air"}, {}, {}, true, kOneShot, RunRadioSwitch},
 
-        {{"connect"}, "[--apn APN] [--user USER [--password PASSWORD]] [--timeout SECONDS]",
+        {{"connect"}, "[--apn APN] [--user USER [--password PASSWORD]] [--timeout SECONDS] [--roaming]",
          "open the data connection and hold it until interrupted",
-         0, 0, {}, {"--apn", "--user", "--password", "--timeout"}, {password}, true, kHolding,
+         0, 0, {"--roaming"}, {"--apn", "--user", "--password", "--timeout"}, {password}, true, kHolding,
          RunConnect, CheckConnect},
         {{"disconnect"}, "", "end the data connection of a running 'kitectl connect'",
          0, 0, {}, {}, {}, true, kOneShot, RunDisconnect},

@@ -58,11 +58,6 @@ const char* SelectionModeText(int mode) {
     }
 }
 
-std::string RssiText(int rssi) {
-    if (rssi < 0 || rssi > 31) return "";
-    return std::to_string(-113 + 2 * rssi) + " dBm";
-}
-
 bool IsPlainText(const std::string& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kite/kite.h"
+#include "profile/signal_text.h"
 #include "tools/kitectl/command.h"
 #include "tools/kitectl/value.h"
 
@@ -21,9 +22,6 @@ std::string FailureNote(KtResult code);
 const char* PinStateText(int state);         // "READY", "SIM PIN", ... "unknown"
 const char* TechnologyText(int technology);  // from KtGetOperatorName: "2G", "3G", "none"
 const char* SelectionModeText(int mode);     // +COPS mode: "automatic", "manual", ...
-// rssi as dBm (27.007: 0 is -113 dBm or less, 31 is -51 dBm or more), or
-// an empty text for 99 (unknown).
-std::string RssiText(int rssi);
 
 // A text that goes into an AT command line must not carry control
 // characters, which could end the line or abort the command.

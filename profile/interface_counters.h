@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct InterfaceCounters {
     bool present = false;  // the kernel knows the interface
@@ -18,3 +19,9 @@ struct InterfaceCounters {
 };
 
 InterfaceCounters ReadInterface(const char* name);
+
+// The name servers the host uses now: the "nameserver" lines of
+// /etc/resolv.conf (under KITE_ROOT), in order.
+std::vector<std::string> NameServersInUse();
+// The same from a file's text.
+std::vector<std::string> NameServersIn(const std::string& resolvConf);

@@ -1,4 +1,4 @@
-#include "tools/kitectl/interface_counters.h"
+#include "profile/interface_counters.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "kite/frame/platform_root.h"
 
 namespace {
 
@@ -86,4 +90,23 @@ InterfaceCounters ReadInterface(const char* name) {
     ReadLink(index, &result);
     ReadAddress(name, &result);
     return result;
+}
+
+std::vector<std::string> NameServersIn(const std::string& resolvConf) {
+    std::vector<std::string> servers;
+    std::istringstream lines(resolvConf);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string keyword, address;
+        if (words >> keyword >> address && keyword == "nameserver") servers.push_back(address);
+    }
+    return servers;
+}
+
+std::vector<std::string> NameServersInUse() {
+    std::ifstream file(KtRootedPath(SystemPath::ResolvConf));
+    std::ostringstream text;
+    text << file.rdbuf();
+    return NameServersIn(text.str());
 }

@@ -1,0 +1,21 @@
+// The user's connection settings as the desktop program keeps them: read
+// once with wxFileConfig from the file in the user's configuration
+// directory, written back only when the user saves. Wrong values in the file
+// give their defaults and one log line; the file stays as it is until the
+// next save. The file is created with mode 0600, since it holds a password.
+#pragma once
+
+#include <string>
+
+#include "profile/connection_settings.h"
+
+class AppSettings {
+  public:
+    // The settings in use (read from the file on first use).
+    static const ConnectionSettings& Current();
+    // Stores the settings and writes the file; false (with the reason) when
+    // the file cannot be written, and the settings in use are unchanged.
+    static bool Save(const ConnectionSettings& settings, std::string* problem);
+    // Forgets what was read, so the next Current() reads the file again.
+    static void Reload();
+};

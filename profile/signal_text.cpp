@@ -1,0 +1,6 @@
+#include "profile/signal_text.h"
+
+std::string RssiText(int rssi) {
+    if (rssi < 0 || rssi > 31) return "";
+    return std::to_string(-113 + 2 * rssi) + " dBm";
+}
