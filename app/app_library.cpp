@@ -58,6 +58,3 @@ KtResult AppLibrary::AnswerUssd(const char*, UssdReply*) {
 KtResult AppLibrary::CancelUssd() {
     return KtErrorNotSupported;
 }
-KtResult AppLibrary::GetImsi(char*, unsigned) {
-    return KtErrorNotSupported;
-}

@@ -73,7 +73,6 @@ class AppLibrary {
     virtual KtResult SendUssd(const char* code, UssdReply* reply);
     virtual KtResult AnswerUssd(const char* text, UssdReply* reply);
     virtual KtResult CancelUssd();
-    virtual KtResult GetImsi(char* buffer, unsigned size);
 };
 
 // The installed library; null until the program (or a test) installs one.

@@ -131,6 +131,3 @@ KtResult KiteLibrary::AnswerUssd(const char* text, UssdReply* reply) {
 KtResult KiteLibrary::CancelUssd() {
     return KtCancelUssd();
 }
-KtResult KiteLibrary::GetImsi(char* buffer, unsigned size) {
-    return KtGetImsi(buffer, size);
-}

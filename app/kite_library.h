@@ -35,5 +35,4 @@ class KiteLibrary : public AppLibrary {
     KtResult SendUssd(const char* code, UssdReply* reply) override;
     KtResult AnswerUssd(const char* text, UssdReply* reply) override;
     KtResult CancelUssd() override;
-    KtResult GetImsi(char* buffer, unsigned size) override;
 };

@@ -70,7 +70,6 @@ class FakeLibrary : public AppLibrary {
     MOCK_METHOD(KtResult, SendUssd, (const char*, UssdReply*), (override));
     MOCK_METHOD(KtResult, AnswerUssd, (const char*, UssdReply*), (override));
     MOCK_METHOD(KtResult, CancelUssd, (), (override));
-    MOCK_METHOD(KtResult, GetImsi, (char*, unsigned), (override));
 
     FakeDevice device;
     std::string storedApn;

@@ -208,9 +208,7 @@ KITECTL_CHECK(CheckSmsSend) {
         return false;
     }
     OutgoingOptions options;
-    if (!ReadOutgoingOptions(args, &options, error)) return false;
-    if (args.positionals.size() > 1) return FitsOneMessage(args.positionals[1], options, error);
-    return true;
+    return ReadOutgoingOptions(args, &options, error);
 }
 
 KITECTL_COMMAND(RunSmsList) {
