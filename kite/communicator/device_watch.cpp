@@ -57,7 +57,7 @@ bool DeviceWatch::DrainNodeEvents() {
     return nodeChanged;
 }
 
-bool DeviceWatch::WaitForNodeChange(unsigned ms, const std::atomic<int>& stop) {
+bool DeviceWatch::WaitForNodeChange(unsigned ms, const std::atomic<int>& stop, int wakeFd) {
     using Clock = std::chrono::steady_clock;
     Arm();
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -66,17 +66,21 @@ bool DeviceWatch::WaitForNodeChange(unsigned ms, const std::atomic<int>& stop) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0 || stop.load()) return false;
         const long slice = left < kStopCheckMs ? left : kStopCheckMs;
-        if (!watching_) {
-            usleep(static_cast<useconds_t>(slice) * 1000);
-            continue;
-        }
-        pollfd entry{fd_, POLLIN, 0};
+        // Without a watch only the wake descriptor is looked at (a negative
+        // descriptor is ignored by poll, so that is a plain pause).
+        pollfd entries[2] = {{watching_ ? fd_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         // Rounded up, so the pause is never shorter than asked.
-        const int ready = poll(&entry, 1, static_cast<int>(slice) + 1);
+        const int ready = poll(entries, 2, static_cast<int>(slice) + 1);
         if (ready < 0 && errno != EINTR) {
-            watching_ = false;
+            if (watching_) {
+                watching_ = false;
+            } else {
+                usleep(static_cast<useconds_t>(slice) * 1000);
+            }
             continue;
         }
-        if (ready > 0 && DrainNodeEvents()) return true;
+        if (ready <= 0) continue;
+        if (entries[1].revents & POLLIN) return false;
+        if ((entries[0].revents & POLLIN) && DrainNodeEvents()) return true;
     }
 }

@@ -14,10 +14,12 @@ class DeviceWatch {
     DeviceWatch(const DeviceWatch&) = delete;
     DeviceWatch& operator=(const DeviceWatch&) = delete;
 
-    // Waits up to ms milliseconds (never less, unless a node changed or
-    // *stop became non-zero, which is looked at every 200 ms); true as soon
-    // as a ttyHS<n> node was created, removed or renamed.
-    bool WaitForNodeChange(unsigned ms, const std::atomic<int>& stop);
+    // Waits up to ms milliseconds (never less, unless a node changed, *stop
+    // became non-zero, which is looked at every 200 ms, or wakeFd became
+    // readable); true as soon as a ttyHS<n> node was created, removed or
+    // renamed. wakeFd (an eventfd, or -1) lets a stop request end the wait at
+    // once; it is left readable, so every later wait ends at once too.
+    bool WaitForNodeChange(unsigned ms, const std::atomic<int>& stop, int wakeFd = -1);
 
     // Whether node changes are seen (inotify works and the directory exists).
     bool Watching() const { return watching_; }

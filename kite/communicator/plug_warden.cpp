@@ -1,13 +1,17 @@
 #include "kite/communicator/plug_warden.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "kite/communicator/device_watch.h"
 #include "kite/communicator/driver_scan.h"
-#include "kite/frame/clock.h"
+#include "kite/frame/event.h"
 #include "kite/frame/log.h"
 #include "kite/frame/mutex.h"
 
@@ -33,8 +37,16 @@ struct WardenState {
     std::atomic<PwListener> listener{nullptr};
     std::atomic<unsigned> scanPauseMs{kDefaultScanPauseMs};
     pthread_t monitor{};
+    // Written by PwStop so that the monitor's pause ends at once, and set by
+    // the monitor when it ends, so that PwStop returns at once: a one-shot
+    // program should not wait out a scan pause at exit.
+    int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    Event stopped;
 
-    WardenState() { PwEmptyRecord(record); }
+    WardenState() {
+        PwEmptyRecord(record);
+        stopped.Create(1, 0);
+    }
 };
 
 // Never destroyed: a monitor thread or a late caller at process exit must
@@ -61,7 +73,9 @@ void Notify(int reason) {
 bool Scan() {
     WardenState& s = State();
     if (s.skipNextScan.exchange(0)) {
-        KtSleep(s.scanPauseMs.load());
+        // A pause that a stop request ends at once.
+        pollfd wake{s.wakeFd, POLLIN, 0};
+        poll(&wake, 1, static_cast<int>(s.scanPauseMs.load()));
         return false;
     }
     bool wasPresent;
@@ -90,9 +104,9 @@ bool Scan() {
 // seen within one), cut short when a card node changes.
 bool PauseUntilNodeChange(DeviceWatch& watch) {
     WardenState& s = State();
-    if (watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested)) return true;
+    if (watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested, s.wakeFd)) return true;
     return !s.stopRequested.load() &&
-           watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested);
+           watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested, s.wakeFd);
 }
 
 // Takes over the watch PwStart made.
@@ -108,7 +122,7 @@ void* MonitorBody(void* watchPointer) {
         bool nodeChanged = false;
         if (followUps > 0) {
             --followUps;
-            nodeChanged = watch.WaitForNodeChange(kFollowUpScanMs, s.stopRequested);
+            nodeChanged = watch.WaitForNodeChange(kFollowUpScanMs, s.stopRequested, s.wakeFd);
             if (!nodeChanged) continue;
         } else {
             nodeChanged = PauseUntilNodeChange(watch);
@@ -118,8 +132,9 @@ void* MonitorBody(void* watchPointer) {
             followUps = kFollowUpScans;
         }
     }
-    s.running.store(0);
     KtLog(KtLogInfo, "Pw: Device monitor thread has stopped");
+    s.running.store(0);
+    s.stopped.Set();
     return nullptr;
 }
 
@@ -134,6 +149,10 @@ int PwStart() {
     if (s.started.load()) return 0;
     EmptyCurrentRecord();
     s.stopRequested.store(0);
+    s.stopped.Reset();
+    std::uint64_t pending = 0;
+    while (s.wakeFd >= 0 && read(s.wakeFd, &pending, sizeof pending) > 0) {
+    }
     // Marked running before the thread exists, so that a PwStop right after
     // PwStart still asks it to end instead of leaving it scanning.
     s.running.store(1);
@@ -165,7 +184,12 @@ int PwStop() {
     int result = 0;
     if (s.running.load()) {
         s.stopRequested.store(1);
-        for (int i = 0; i < kStopPolls && s.running.load(); ++i) KtSleep(kStopPollMs);
+        const std::uint64_t one = 1;
+        if (s.wakeFd >= 0 && write(s.wakeFd, &one, sizeof one) < 0) {
+            // A full counter still wakes the monitor; nothing else can fail.
+        }
+        // Steps of 200 ms, each ending as soon as the monitor has ended.
+        for (int i = 0; i < kStopPolls && s.running.load(); ++i) s.stopped.Wait(kStopPollMs);
     }
     const bool stillRunning = s.running.exchange(0) != 0;
     if (stillRunning) {

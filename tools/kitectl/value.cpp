@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,7 +27,11 @@ std::string Pad(const std::string& text, size_t width) {
 
 std::string HostToUtf8(const std::string& text) {
     static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-    iconv_t cd = iconv_open("UTF-8", nl_langinfo(CODESET));
+    // The plain C locale knows ASCII only; text outside it there is taken
+    // as UTF-8, the form every current system uses, rather than lost.
+    const char* codeset = nl_langinfo(CODESET);
+    if (std::strcmp(codeset, "ANSI_X3.4-1968") == 0) codeset = "UTF-8";
+    iconv_t cd = iconv_open("UTF-8", codeset);
     if (cd == reinterpret_cast<iconv_t>(-1)) return text;
     std::string out;
     char* in = const_cast<char*>(text.data());
