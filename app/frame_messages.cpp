@@ -15,7 +15,7 @@
 #include "app/app_library.h"
 #include "app/compose_counter.h"
 #include "app/message_box.h"
-#include "app/provider_balance.h"
+#include "profile/provider_balance.h"
 #include "kite/frame/platform_root.h"
 
 namespace {

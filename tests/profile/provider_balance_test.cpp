@@ -1,6 +1,6 @@
 // The balance code from the provider database: a small file of our own for
 // every path, and the real database of the machine for 262-01.
-#include "app/provider_balance.h"
+#include "profile/provider_balance.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,35 +1,15 @@
-#include "app/provider_balance.h"
+#include "profile/provider_balance.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <cstring>
+#include "profile/xml_nodes.h"
 
 namespace {
 
-bool Named(const xmlNode* node, const char* name) {
-    return node->type == XML_ELEMENT_NODE &&
-           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-std::string Attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (value == nullptr) return "";
-    std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
-
-std::string Content(const xmlNode* node) {
-    xmlChar* value = xmlNodeGetContent(node);
-    if (value == nullptr) return "";
-    std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    // Trim blanks and line breaks of the file's layout.
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+using xml::Attribute;
+using xml::Content;
+using xml::Named;
 
 // <gsm><network-id mcc= mnc=/>...</gsm>
 bool ListsNetwork(const xmlNode* gsm, const std::string& mcc, const std::string& mnc) {
