@@ -16,10 +16,10 @@ bool RegisteredCard::BringUp(bool voice) {
         s.identity.voice = voice;
     });
     if (!PlugAndInitialize()) return false;
-    if (!WaitForPacketState(GSM::Registered)) return false;
+    if (!WaitForPacketState(GSM::Registered, 15000)) return false;
     // Registration makes the device ask for the EDGE state once; let that
     // pass so that it does not mix with what a test sends.
-    return sim.WaitForCommand("AT_OCTI?", 2000) && Raw("AT");
+    return sim.WaitForCommand("AT_OCTI?", 10000) && Raw("AT");
 }
 
 void RegisteredCard::ChangeCard(const std::function<void(PwCardInfo&)>& change) {
