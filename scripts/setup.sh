@@ -15,7 +15,7 @@ PACKAGES="
   dunst dbus mobile-broadband-provider-info
   xvfb xauth xdotool imagemagick x11-utils
   net-tools iproute2 iputils-ping util-linux
-  libsystemd-dev libnl-3-dev libnl-route-3-dev libcap2-bin dbus
+  libsystemd-dev libnl-3-dev libnl-route-3-dev libcap2-bin
   python3 python3-gammu gammu libgammu-dev
   desktop-file-utils man-db
   locales
