@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -262,10 +263,13 @@ TEST_F(CommunicatorTest, StartsAndStopsAgainAndAgain) {
 
 TEST_F(CommunicatorTest, StartRegistersTheCardListenerAndShutdownStopsDetection) {
     Start();
+    // The registration answers at once, on the starting thread (the
+    // Communicator's own idle tick may already be in the journal beside it).
     const std::vector<JournalEntry> entries = Journal::Instance().Entries();
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0].text, "card 1");
-    EXPECT_TRUE(pthread_equal(entries[0].thread, pthread_self()));
+    const auto registered = std::find_if(entries.begin(), entries.end(),
+                                         [](const JournalEntry& e) { return e.text == "card 1"; });
+    ASSERT_NE(registered, entries.end());
+    EXPECT_TRUE(pthread_equal(registered->thread, pthread_self()));
 
     driver_.PlugStandardCard();
     ASSERT_TRUE(Journal::Instance().WaitFor("card 4", kPatience));
