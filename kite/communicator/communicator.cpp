@@ -33,12 +33,13 @@ void ReleaseErrorPair(const CommunicatorMessage& message) {
     if (message.id == WM_NOTIFY_ERROR) delete[] reinterpret_cast<int*>(message.data);
 }
 
-// The records of a delivered message or status report belong to whoever
-// receives the notification; one that reaches nobody is the library's to
-// release.
+// The records of a delivered message, a status report or a USSD message
+// belong to whoever receives the notification; one that reaches nobody is
+// the library's to release.
 bool CarriesRecord(const CommunicatorMessage& message) {
     return message.id == WM_NOTIFY_EVENT &&
-           (message.param == EventMessageReceived || message.param == EventStatusReport);
+           (message.param == EventMessageReceived || message.param == EventStatusReport ||
+            message.param == EventUssdReceived);
 }
 
 void ReleaseOwnedData(const CommunicatorMessage& message) {

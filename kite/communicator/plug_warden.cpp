@@ -132,6 +132,9 @@ void* MonitorBody(void* watchPointer) {
             followUps = kFollowUpScans;
         }
     }
+    // The watch's descriptor is closed before the stop is announced, so a
+    // caller of PwStop finds the library's descriptors as before PwStart.
+    owned.reset();
     KtLog(KtLogInfo, "Pw: Device monitor thread has stopped");
     s.running.store(0);
     s.stopped.Set();
@@ -166,7 +169,8 @@ int PwStart() {
     // start-up returns.
     auto watch = std::make_unique<DeviceWatch>();
     if (watch->Watching()) KtLog(KtLogInfo, "Pw: Watching /dev for the card's nodes");
-    rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    // Joined by PwStop, so that the thread is gone when PwStop returns.
+    rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_JOINABLE);
     if (rc == 0) rc = pthread_create(&s.monitor, &attributes, &MonitorBody, watch.get());
     pthread_attr_destroy(&attributes);
     if (rc != 0) {
@@ -192,6 +196,7 @@ int PwStop() {
         for (int i = 0; i < kStopPolls && s.running.load(); ++i) s.stopped.Wait(kStopPollMs);
     }
     const bool stillRunning = s.running.exchange(0) != 0;
+    if (!stillRunning) pthread_join(s.monitor, nullptr);
     if (stillRunning) {
         const unsigned id = static_cast<unsigned>(s.monitor);
         KtLog(KtLogWarning, "Pw: Monitor thread 0x%x did not stop, destroying it...", id);
@@ -200,6 +205,9 @@ int PwStop() {
             KtLog(KtLogError, "Pw: Thread cancellation for thread 0x%x failed with 0x%x", id, rc);
             result = rc;
         }
+        // A cancelled thread ends at its next cancellation point; nobody
+        // waits for it.
+        pthread_detach(s.monitor);
     }
     s.started.store(0);
     EmptyCurrentRecord();

@@ -181,13 +181,14 @@ constexpr bool kHeapIsCounted =
     true;
 #endif
 
-// Records as the library allocates them for events 14 and 15.
-constexpr int kRecords = 200;
+// Records as the library allocates them for events 14, 15 and 16.
+constexpr int kRecords = 201;
 constexpr size_t kRecordSize = 4096;
+constexpr int kRecordEvents[] = {EventMessageReceived, EventStatusReport, EventUssdReceived};
 
 void PostRecords(Communicator& communicator) {
     for (int i = 0; i < kRecords; ++i) {
-        const int event = i % 2 == 0 ? EventMessageReceived : EventStatusReport;
+        const int event = kRecordEvents[i % 3];
         void* record = std::malloc(kRecordSize);
         ASSERT_NE(record, nullptr);
         std::memset(record, 0, kRecordSize);
