@@ -55,9 +55,13 @@ class UnsolicitedHandlers : public LibraryWithCard {
         Settle();
     }
 
-    // Lets the notifications of what happened so far arrive, then forgets them.
+    // Lets the notifications of what happened so far arrive, then forgets them
+    // (a USSD message's record is the receiver's to release).
     void Settle() {
-        SleepMs(80);
+        ASSERT_TRUE(DeliverPendingNotifications());
+        for (const RecordedEvent& e : notifications.Events()) {
+            if (e.event == EventUssdReceived) KtFreeMemory(reinterpret_cast<void*>(e.data));
+        }
         notifications.Clear();
     }
 
