@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "kite/communicator/device_watch.h"
@@ -69,8 +70,18 @@ void Notify(int reason) {
     listener(reason);
 }
 
-// One scan; true when it reported a card arriving or leaving.
-bool Scan() {
+// The record of the scan before, for the settling rule below.
+struct LastScan {
+    PwCardInfo record{};
+    bool valid = false;
+};
+
+// One scan; true when it reported a card arriving or leaving. Right after a
+// node change (settling) the driver may still be publishing the card, its
+// nodes first and then one role after another: an arrival then counts only
+// once two scans in a row read the same record, so a card is never reported
+// half-published.
+bool Scan(bool settling, LastScan& last) {
     WardenState& s = State();
     if (s.skipNextScan.exchange(0)) {
         // A pause that a stop request ends at once.
@@ -89,8 +100,12 @@ bool Scan() {
         return false;
     }
     const bool present = fresh.cardState == PwCardStatePresent;
+    const bool settled = last.valid && std::memcmp(&last.record, &fresh, sizeof fresh) == 0;
+    last.record = fresh;
+    last.valid = true;
     // Only presence counts: a card whose ports moved is the same card.
     if (present == wasPresent) return false;
+    if (present && settling && !settled) return false;
     if (!present) PwEmptyRecord(fresh);
     {
         ScopedLock lock(s.recordMutex);
@@ -117,8 +132,9 @@ void* MonitorBody(void* watchPointer) {
     std::unique_ptr<DeviceWatch> owned(static_cast<DeviceWatch*>(watchPointer));
     DeviceWatch& watch = *owned;
     int followUps = 0;
+    LastScan last;
     while (!s.stopRequested.load()) {
-        if (Scan()) followUps = 0;
+        if (Scan(followUps > 0, last)) followUps = 0;
         bool nodeChanged = false;
         if (followUps > 0) {
             --followUps;
