@@ -112,10 +112,6 @@ void ReadStorageGroup(Device& device, int* used, int* total) {
     device.ReadInt(*total);
 }
 
-}  // namespace
-
-namespace {
-
 // A number only holds so many digits: one that would be cut is refused.
 void RequireWholeNumber(const SmsRecord& record, bool sending) {
     char recipient[sizeof record.number + 1] = {};
@@ -126,16 +122,8 @@ void RequireWholeNumber(const SmsRecord& record, bool sending) {
     }
 }
 
-}  // namespace
-
-void RequireValidText(const char* text) {
-    if (IsValidHostText(text)) return;
-    KtLog(KtLogError, "Kt: The message text is not valid in the current locale");
-    KtThrow(KtErrorInvalidArgument);
-}
-
 // +CMGR: <stat>,[<alpha>],<length> CR LF <pdu>
-void ReadSmsMessage(Device& device, int index, SmsRecord& record) {
+StoredPdu ReadStoredMessage(Device& device, int index) {
     device.SetTimeoutSeconds(kReadSeconds);
     device.AppendText("AT+CMGR=");
     AppendCardIndex(device, index);
@@ -143,11 +131,15 @@ void ReadSmsMessage(Device& device, int index, SmsRecord& record) {
     device.Expect("+CMGR:");
     const StoredPdu stored = ReadStoredPdu(device);
     device.End();
-    FillRecord(1, index, stored.pdu.CStr(), stored.length, stored.status, &record, device.Card());
+    return stored;
 }
 
-// +CMGL: <index>,<stat>,[<alpha>],<length> CR LF <pdu>   (once per message)
-void ListStoredMessages(Device& device, std::vector<StoredMessage>& stored) {
+// +CMGL: <index>,<stat>,[<alpha>],<length> CR LF <pdu>   (once per message);
+// each message goes to take(libraryIndex, stored).
+template <typename Take>
+void ListStoredPdus(Device& device, Take take) {
+    // Set before the command goes out: it is the only wait the command has,
+    // and a budget set after a send would outlive a failed command.
     device.SetTimeoutSeconds(kListAnswerSeconds);
     device.AppendText("AT+CMGL=4");
     device.Send(SendModeNormal);
@@ -156,26 +148,38 @@ void ListStoredMessages(Device& device, std::vector<StoredMessage>& stored) {
         int cardIndex = 0;
         device.ReadInt(cardIndex);
         device.ExpectChar(',');
-        const StoredPdu pdu = ReadStoredPdu(device);
-        const SmsMessage message = DecodePdu(pdu.pdu.CStr(), pdu.length, device.Card());
-        StoredMessage entry;
-        FillRecordFromMessage(1, LibraryStorageIndex(device.Card(), cardIndex), pdu.status, message,
-                              &entry.record);
-        entry.text = KtString(message.text);
-        entry.concatenation = message.concatenation;
-        stored.push_back(entry);
+        const StoredPdu stored = ReadStoredPdu(device);
+        take(LibraryStorageIndex(device.Card(), cardIndex), stored);
     }
     device.End();
 }
 
+}  // namespace
+
+void RequireValidText(const char* text) {
+    if (IsValidHostText(text)) return;
+    KtLog(KtLogError, "Kt: The message text is not valid in the current locale");
+    KtThrow(KtErrorInvalidArgument);
+}
+
+void ReadSmsMessage(Device& device, int index, SmsRecord& record) {
+    const StoredPdu stored = ReadStoredMessage(device, index);
+    FillRecord(1, index, stored.pdu.CStr(), stored.length, stored.status, &record, device.Card());
+}
+
+void ListStoredMessages(Device& device, std::vector<StoredMessage>& stored) {
+    ListStoredPdus(device, [&](int index, const StoredPdu& pdu) {
+        const SmsMessage message = DecodePdu(pdu.pdu.CStr(), pdu.length, device.Card());
+        StoredMessage entry;
+        FillRecordFromMessage(1, index, pdu.status, message, &entry.record);
+        entry.text = KtString(message.text);
+        entry.concatenation = message.concatenation;
+        stored.push_back(entry);
+    });
+}
+
 KtString ReadSmsMessageText(Device& device, int index) {
-    device.SetTimeoutSeconds(kReadSeconds);
-    device.AppendText("AT+CMGR=");
-    AppendCardIndex(device, index);
-    device.Send(SendModeNormal);
-    device.Expect("+CMGR:");
-    const StoredPdu stored = ReadStoredPdu(device);
-    device.End();
+    const StoredPdu stored = ReadStoredMessage(device, index);
     return KtString(DecodePdu(stored.pdu.CStr(), stored.length, device.Card()).text);
 }
 
@@ -208,22 +212,11 @@ int SendLongSmsText(Device& device, const SmsRecord& envelope, const char* text,
 }
 
 void ListSmsMessages(Device& device, SmsRecordList& list) {
-    // Set before the command goes out: it is the only wait the command has,
-    // and a budget set after a send would outlive a failed command.
-    device.SetTimeoutSeconds(kListAnswerSeconds);
-    device.AppendText("AT+CMGL=4");
-    device.Send(SendModeNormal);
-    while (!device.HasFinal()) {
-        device.Expect("+CMGL:");
-        int cardIndex = 0;
-        device.ReadInt(cardIndex);
-        device.ExpectChar(',');
-        const StoredPdu stored = ReadStoredPdu(device);
+    ListStoredPdus(device, [&](int index, const StoredPdu& stored) {
         SmsRecord& record = list.Grow();
-        FillRecord(1, LibraryStorageIndex(device.Card(), cardIndex), stored.pdu.CStr(),
-                   stored.length, stored.status, &record, device.Card());
-    }
-    device.End();
+        FillRecord(1, index, stored.pdu.CStr(), stored.length, stored.status, &record,
+                   device.Card());
+    });
 }
 
 // +CMGW: <index>   or   +CMGS: <reference>
