@@ -39,16 +39,7 @@ class Connection : public ConnectionFixture {
         ASSERT_TRUE(WaitForConnectionState(GSM::Connected));
     }
 
-    // The command lines the card received since the last ClearTranscript,
-    // without the cell-type queries the Communicator runs on its own.
-    Lines Commands() const {
-        Lines commands;
-        for (const auto& entry : sim.Transcript()) {
-            if (entry.text != "AT_OWCTI?" && entry.text != "AT_OCTI?")
-                commands.push_back(entry.text);
-        }
-        return commands;
-    }
+    Lines Commands() const { return CommandsBesidesPolls(sim); }
 };
 
 }  // namespace

@@ -21,16 +21,7 @@ class PdpContext : public ConnectionFixture {
         ASSERT_TRUE(PlugInitialized());
         sim.ClearTranscript();
     }
-    // The command lines since the last ClearTranscript, without the
-    // cell-type queries the Communicator runs on its own.
-    std::vector<std::string> Commands() const {
-        std::vector<std::string> commands;
-        for (const auto& entry : sim.Transcript()) {
-            if (entry.text != "AT_OWCTI?" && entry.text != "AT_OCTI?")
-                commands.push_back(entry.text);
-        }
-        return commands;
-    }
+    std::vector<std::string> Commands() const { return CommandsBesidesPolls(sim); }
 };
 
 }  // namespace

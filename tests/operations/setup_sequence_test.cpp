@@ -209,7 +209,7 @@ TEST_F(CardSetup, RegistrationEventsOnTheirOwn) {
     ASSERT_TRUE(PlugAndWaitFound());
     sim.ClearTranscript();
     ASSERT_EQ(KtEnableRegistrationEvents(), 0);
-    EXPECT_EQ(Commands(sim),
+    EXPECT_EQ(CommandsBesidesPolls(sim),
               std::vector<std::string>({"AT+CREG=1;+CREG?", "AT+CGREG=1;+CGREG?", "AT_OCTI=1"}));
     ASSERT_EQ(KtEnableExtendedErrorReporting(), 0);
     EXPECT_EQ(sim.Snapshot().session.cmee, 1);

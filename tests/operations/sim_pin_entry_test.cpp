@@ -17,8 +17,6 @@
 
 namespace {
 
-using setup_test::Commands;
-
 // Secrets unlike any other number the log may show.
 const char kPin[] = "73915";
 const char kPuk[] = "48261937";
@@ -127,7 +125,7 @@ TEST_F(PinEntry, ChangeAndLockSendTheSecretsOnlyMaskedToTheLog) {
     ASSERT_EQ(KtSetPinLock(7, kPin), 0);  // any non-zero value locks
     ASSERT_EQ(KtGetPinLockState(&locked), 0);
     EXPECT_EQ(locked, 1);
-    EXPECT_EQ(Commands(sim),
+    EXPECT_EQ(CommandsBesidesPolls(sim),
               std::vector<std::string>({"AT+CLCK=\"SC\",0,\"73915\"", "AT+CLCK=\"SC\",2",
                                         "AT+CLCK=\"SC\",1,\"73915\"", "AT+CLCK=\"SC\",2"}));
     EXPECT_TRUE(log.Contains("Kt: Modem write: [AT+CLCK=\"XX\",1,\"XXXXX\"]"));

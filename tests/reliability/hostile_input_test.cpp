@@ -23,16 +23,7 @@ class HostileInput : public ConnectionFixture {
         sim.ClearTranscript();
     }
 
-    // The command lines the card received, without the cell-type queries
-    // the library runs on its own.
-    std::vector<std::string> Commands() const {
-        std::vector<std::string> commands;
-        for (const auto& entry : sim.Transcript()) {
-            if (entry.text != "AT_OWCTI?" && entry.text != "AT_OCTI?")
-                commands.push_back(entry.text);
-        }
-        return commands;
-    }
+    std::vector<std::string> Commands() const { return CommandsBesidesPolls(sim); }
 };
 
 }  // namespace

@@ -33,6 +33,14 @@ int CountEntries(const char* directory) {
 
 }  // namespace
 
+std::vector<std::string> CommandsBesidesPolls(const cardsim::CardSimulator& sim) {
+    std::vector<std::string> commands;
+    for (const cardsim::TranscriptEntry& entry : sim.Transcript()) {
+        if (entry.text != "AT_OWCTI?" && entry.text != "AT_OCTI?") commands.push_back(entry.text);
+    }
+    return commands;
+}
+
 NotificationLog& NotificationLog::Instance() {
     static NotificationLog log;
     return log;

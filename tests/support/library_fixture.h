@@ -48,6 +48,11 @@ class NotificationLog {
     static void OnError(int kind, int code, int extra);
 };
 
+// The command lines the card received since its last ClearTranscript, in
+// order, without the cell-type queries the library sends on its own
+// schedule (they may fall between any two commands of a test).
+std::vector<std::string> CommandsBesidesPolls(const cardsim::CardSimulator& sim);
+
 class LibraryWithCard : public ::testing::Test {
   protected:
     void SetUp() override;
