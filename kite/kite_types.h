@@ -89,12 +89,12 @@ enum PwStatus : int {
 struct OperatorRecord {
     // MCC and MNC written together, as the card prints them.
     std::int32_t operatorCode;
-    // 0 unknown, 1 available, 2 current, 3 forbidden (as the card gives it).
+    // KtOperatorStatus, as the card gives it.
     std::int32_t status;
     // Cut to 16 and 8 characters, always terminated.
     char longName[17];
     char shortName[9];
-    // 1 GSM, 2 UMTS.
+    // KtTechnologyGsm or KtTechnologyUmts.
     std::int32_t accessTechnology;
     // The code's digits as the card wrote them, leading zeros kept ("00102"
     // where operatorCode is 102); KtSelectNetworkByCode takes them.
@@ -102,6 +102,61 @@ struct OperatorRecord {
 };
 
 static_assert(sizeof(OperatorRecord) == 48, "OperatorRecord layout changed");
+
+// OperatorRecord::status: the card's own numbers.
+enum KtOperatorStatus : int {
+    KtOperatorUnknown = 0,
+    KtOperatorAvailable = 1,
+    KtOperatorCurrent = 2,
+    KtOperatorForbidden = 3,
+};
+
+// Radio access technology: OperatorRecord::accessTechnology, the *out of
+// KtGetOperatorName and the technology argument of KtSelectNetwork.
+enum KtAccessTechnology : int {
+    // KtGetOperatorName: none known (not registered, or the card named
+    // none); KtSelectNetwork: the card chooses.
+    KtTechnologyNone = 0,
+    KtTechnologyGsm = 1,
+    KtTechnologyUmts = 2,  // KtSelectNetwork treats every value but 0 and 1 as this
+};
+
+// The card's network selection modes (the <mode> of "+COPS"): what
+// KtGetNetworkSelectionMode returns and the mode KtSelectNetwork takes.
+enum KtNetworkSelectionMode : int {
+    KtNetworkSelectionAutomatic = 0,
+    KtNetworkSelectionManual = 1,
+    KtNetworkSelectionDeregister = 2,
+    // Only reported; KtSelectNetwork refuses it with KtErrorNotAvailable.
+    KtNetworkSelectionFormatOnly = 3,
+    KtNetworkSelectionManualThenAutomatic = 4,
+};
+
+// ---- Signal and bands ----------------------------------------------------------
+// KtGetSignalQuality passes on the card's scale ("+CSQ": rssi 0 to 31, bit
+// error rate 0 to 7); this value in either means the card cannot tell.
+constexpr int KtSignalNotKnown = 99;
+
+// One bit a frequency band, in the masks of KtGetBandStates and
+// KtSetBandStates; KtGetBandState and KtSetBandState take one bit (the
+// lowest set one counts). The comments give the card's name of the band.
+enum KtBand : int {
+    KtBandEgsm = 0x001,   // "EGSM"
+    KtBandDcs = 0x002,    // "DCS"
+    KtBandPcs = 0x004,    // "PCS"
+    KtBandG850 = 0x008,   // "G850"
+    KtBandU2100 = 0x010,  // "U2100"
+    KtBandU1900 = 0x020,  // "U1900"
+    KtBandU1700 = 0x040,  // "U1700"
+    KtBandU17IV = 0x080,  // "U17IV"
+    KtBandU850 = 0x100,   // "U850"
+    KtBandU800 = 0x200,   // "U800"
+    KtBandU900 = 0x400,   // "U900"
+    KtBandU17IX = 0x800,  // "U17IX"
+};
+
+// Every band bit; KtSetBandStates refuses a mask with a bit above them.
+constexpr int KtBandAll = 0xFFF;
 
 // ---- Short messages ---------------------------------------------------------------
 enum SmsKind : int {
@@ -117,14 +172,22 @@ enum SmsCoding : int {
     SmsCodingUcs2 = 2,
 };
 
+// SmsRecord::status: where a stored message stands (the card's numbers).
+enum SmsStatus : int {
+    SmsStatusReceivedUnread = 0,
+    SmsStatusReceivedRead = 1,
+    SmsStatusStoredUnsent = 2,
+    SmsStatusStoredSent = 3,
+};
+
 // A short message as the application sees it: a fixed-size record
 // exchanged by the message functions and notification 14.
 struct SmsRecord {
     std::int32_t stored;  // 1 read from the card's storage, 0 delivered directly
     std::int32_t index;   // storage index in the library's counting
     std::int32_t kind;    // SmsKind
-    // Storage status: 0 received unread, 1 received read, 2 stored unsent,
-    // 3 stored sent; 0 for a directly delivered message.
+    // Storage status (SmsStatus): 0 received unread, 1 received read,
+    // 2 stored unsent, 3 stored sent; 0 for a directly delivered message.
     std::int32_t status;
     std::int32_t messageClass;         // 0 none, 1..4 for classes 0..3
     std::int32_t coding;               // SmsCoding
@@ -226,6 +289,28 @@ enum KtPinState : int {
     KtPhCorpPuk = 13,
 };
 
+// What KtGetPinState returns when a card of type 0x0B00, or of kind 3 on
+// platform 2, reports a SIM failure ("+CME ERROR: 13"): those cards report a
+// missing SIM that way. Other cards report one as KtCmeError(10).
+constexpr KtResult KtErrorNoSim = KtCmeError(900);
+
+// KtGetSimState and notification 9: whether the SIM has finished starting.
+enum KtSimState : int {
+    // Not known to be ready: until a set-up finds it ready, again once a PIN
+    // or PUK is entered, and while no card is open.
+    KtSimUninitialized = 0,
+    // The set-up found the SIM started and its messages and phone book ready
+    // ("AT_OBLS").
+    KtSimInitialized = 1,
+};
+
+// KtGetAirInterfaceMode and KtGetPhoneFunctionality: whether the radio is on.
+enum KtRadioState : int {
+    KtRadioUndetermined = 0,  // neither (KtGetPhoneFunctionality only)
+    KtRadioOn = 1,
+    KtRadioOff = 2,
+};
+
 // ---- Notifications ----------------------------------------------------------
 enum KtEvent : int {
     EventDeviceState = 0,
@@ -241,6 +326,22 @@ enum KtEvent : int {
     EventMessageReceived = 14,
     EventStatusReport = 15,
     EventUssdReceived = 16,
+};
+
+// The kind argument of KtErrorCallback: a failure that happened on its own,
+// outside any call of the application. code is a result code; extra is 0
+// for both kinds.
+enum KtErrorKind : int {
+    // The data connection failed after KtConnect returned: code is
+    // KtErrorConnectionLost when the card reports the call failed while it
+    // was being set up, or the failure of configuring the host's link once
+    // the call was up (the library then disconnects). Notification 1 brings
+    // the state KtDisconnected.
+    KtErrorKindConnection = 1,
+    // A detected card could not be opened: code is KtErrorCardInUse, another
+    // program holds its command port. The device state stays
+    // KtDeviceNotFound until the card arrives anew.
+    KtErrorKindCard = 2,
 };
 
 using KtEventCallback = void (*)(int event, int* data);

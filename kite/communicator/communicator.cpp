@@ -22,6 +22,9 @@ constexpr int kWanCallContext = 1;
 constexpr int kDeviceFound = 1;
 constexpr int kDeviceInitialized = 2;
 constexpr int kConnectionConnecting = 1;
+static_assert(kDeviceFound == KtDeviceFound && kDeviceInitialized == KtDeviceInitialized &&
+                  kConnectionConnecting == KtConnecting,
+              "public state numbers");
 
 std::atomic<int> gIdleWaitMs{kDefaultIdleWaitMs};
 

@@ -25,6 +25,7 @@ constexpr int kWanCallUp = 1;
 constexpr int kWanCallFailed = 3;
 // The kind of error notification for a connection that failed on its own.
 constexpr int kErrorKindConnection = 1;
+static_assert(kErrorKindConnection == KtErrorKindConnection, "public error kind");
 
 bool IsEmpty(const char* text) {
     return text == nullptr || *text == '\0';

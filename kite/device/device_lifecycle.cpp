@@ -15,6 +15,7 @@ namespace {
 
 // The kind of error notification for a card that could not be taken.
 constexpr int kErrorKindCard = 2;
+static_assert(kErrorKindCard == KtErrorKindCard, "public error kind");
 
 }  // namespace
 

@@ -81,5 +81,30 @@ static_assert(int{Initialized} == int{KtDeviceInitialized} &&
                   int{VoiceConnected} == int{KtVoiceConnected} &&
                   int{PhCorpPuk} == int{KtPhCorpPuk},
               "public state numbers");
+// Every value, not only the last of each list: one moved in the middle
+// would otherwise go unnoticed.
+static_assert(int{NotFound} == int{KtDeviceNotFound} && int{Found} == int{KtDeviceFound},
+              "public device states");
+static_assert(int{NotRegistered} == int{KtNotRegistered} && int{Registered} == int{KtRegistered} &&
+                  int{Registering} == int{KtRegistering} &&
+                  int{RegistrationDenied} == int{KtRegistrationDenied} &&
+                  int{Unknown} == int{KtRegistrationUnknown},
+              "public registration states");
+static_assert(int{Disconnected} == int{KtDisconnected} && int{Connecting} == int{KtConnecting} &&
+                  int{Connected} == int{KtConnected},
+              "public connection states");
+static_assert(int{VoiceNotReady} == int{KtVoiceNotReady} &&
+                  int{VoiceDisconnected} == int{KtVoiceDisconnected} &&
+                  int{VoiceDialing} == int{KtVoiceDialing} &&
+                  int{VoiceRinging} == int{KtVoiceRinging},
+              "public voice states");
+static_assert(int{PinUnknown} == int{KtPinUnknown} && int{PinReady} == int{KtPinReady} &&
+                  int{SimPin} == int{KtSimPin} && int{SimPuk} == int{KtSimPuk} &&
+                  int{SimPin2} == int{KtSimPin2} && int{SimPuk2} == int{KtSimPuk2} &&
+                  int{PhNetPin} == int{KtPhNetPin} && int{PhNetPuk} == int{KtPhNetPuk} &&
+                  int{PhNetSubPin} == int{KtPhNetSubPin} &&
+                  int{PhNetSubPuk} == int{KtPhNetSubPuk} && int{PhSpPin} == int{KtPhSpPin} &&
+                  int{PhSpPuk} == int{KtPhSpPuk} && int{PhCorpPin} == int{KtPhCorpPin},
+              "public PIN states");
 
 }  // namespace GSM

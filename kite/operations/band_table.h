@@ -3,11 +3,17 @@
 #pragma once
 
 #include "kite/frame/kt_string.h"
+#include "kite/kite_types.h"
 
 namespace GSM {
 
 // Bits 0 to 11 are bands; the rest of a mask names none.
 constexpr int kBandCount = 12;
+// The public band bits are this table's bits (the names are checked by the
+// band table's tests).
+static_assert(KtBandEgsm == 1 && KtBandU17IX == 1 << (kBandCount - 1) &&
+                  KtBandAll == (1 << kBandCount) - 1,
+              "public band bits");
 
 // The name of the lowest set bit ("EGSM" for 0x001, ... "U17IX" for 0x800),
 // other bits ignored; "" for 0 or when that bit is above 11.

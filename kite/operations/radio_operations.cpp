@@ -20,6 +20,9 @@ using GSM::TheDevice;
 constexpr int kRadioUndetermined = 0;
 constexpr int kRadioOn = 1;
 constexpr int kRadioOff = 2;
+static_assert(kRadioUndetermined == KtRadioUndetermined && kRadioOn == KtRadioOn &&
+                  kRadioOff == KtRadioOff,
+              "public radio states");
 
 // The air-interface value: bit 0 set means off; bit 1 survives switching on.
 constexpr int kAirOffBit = 1;

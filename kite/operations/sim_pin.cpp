@@ -19,6 +19,7 @@ constexpr int kCmeSimFailure = 13;
 constexpr int kCmeSimNotReady = 522;
 // What a SIM failure becomes on the cards that report it for a missing SIM.
 constexpr int kCmeNoSimOnOlderCards = 900;
+static_assert(KtCmeError(kCmeNoSimOnOlderCards) == KtErrorNoSim, "public result code");
 
 constexpr int kSimReadyAttempts = 30;
 constexpr unsigned kSimReadyPauseMs = 1000;

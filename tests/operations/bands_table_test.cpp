@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "kite/frame/kt_string.h"
 #include "kite/frame/result.h"
@@ -15,6 +16,22 @@ TEST(BandTable, NamesAndBitsMatchBothWays) {
         EXPECT_STREQ(GSM::BandName(1 << bit), names[bit]);
         EXPECT_EQ(GSM::BandBit(names[bit]), 1 << bit);
     }
+}
+
+// An application names bands by the public bits; each must reach the card
+// under its own name.
+TEST(BandTable, PublicBitsNameTheirBands) {
+    const std::pair<int, const char*> bands[] = {
+        {KtBandEgsm, "EGSM"},   {KtBandDcs, "DCS"},     {KtBandPcs, "PCS"},
+        {KtBandG850, "G850"},   {KtBandU2100, "U2100"}, {KtBandU1900, "U1900"},
+        {KtBandU1700, "U1700"}, {KtBandU17IV, "U17IV"}, {KtBandU850, "U850"},
+        {KtBandU800, "U800"},   {KtBandU900, "U900"},   {KtBandU17IX, "U17IX"}};
+    int all = 0;
+    for (const auto& [bit, name] : bands) {
+        EXPECT_STREQ(GSM::BandName(bit), name);
+        all |= bit;
+    }
+    EXPECT_EQ(all, KtBandAll);
 }
 
 TEST(BandTable, LookupsAtTheirEdges) {
