@@ -14,6 +14,14 @@
 // KtReadSmsMessageText) is malloc'd and released with KtFreeMemory.
 // Texts are in the character set of the process locale (UTF-8 or a
 // single-byte set) and are cut only at character boundaries.
+//
+// A function that talks to the card needs one that is set up (KtInitDevice)
+// and, on a card that cannot share its port with a data call, no data call
+// under way: else KtErrorNotInitialized, KtErrorDeviceNotAvailable,
+// KtErrorDeviceNotReady or KtErrorPortBusy. A null output or a text buffer
+// under 2 bytes is KtErrorInvalidArgument. "Busy retry" below: the whole
+// call is repeated every second while the card answers busy
+// (KtErrorCardBusy), for up to 20 s, then fails with KtErrorBusyTimeout.
 #pragma once
 
 #include "kite/kite_types.h"
@@ -24,9 +32,18 @@
 // about 10 s) - never call it from a callback.
 KtResult KtInitialize(const void* reserved, KtEventCallback onEvent, KtErrorCallback onError);
 KtResult KtUninitialize();
+// 1 between a successful KtInitialize and KtUninitialize, else 0. Never blocks.
 int KtIsInitialized();
+// Replaces both callbacks of a running library (null: none; a notification
+// that finds no event callback is dropped, its record freed by the library).
+// Waits for the interface lock, never for the card; always KtSuccess.
 KtResult KtSetCallbacks(KtEventCallback onEvent, KtErrorCallback onError);
+// Copies card detection's record into *record, whose size the caller sets to
+// kPwCardInfoSize. Returns a PwStatus, not a result code: PwSuccess,
+// PwErrorNotStarted before KtInitialize, PwErrorRecordSize, PwErrorNoCard.
+// No interface lock, no card.
 int KtGetCardInfo(PwCardInfo* record);
+// Releases a block the library handed out (null is fine). Always KtSuccess.
 KtResult KtFreeMemory(void* block);
 // Switches the library's log on or off (as the program option -log does).
 // Without a callback the lines go to syslog and standard output; with one
@@ -36,90 +53,214 @@ KtResult KtFreeMemory(void* block);
 KtResult KtSetLog(int on, KtLogCallback callback);
 
 // ---- Raw command and set-up ---------------------------------------------------
+// Sends command (CR LF added) to a detected card, set up or not, and waits up
+// to timeoutMs (give a positive budget) for its whole answer; no busy retry.
+// On success answer (null, or at least 2 bytes) is zero-filled and gets every
+// information line, each ended by CR LF; otherwise the code that ended the
+// exchange is returned (KtErrorAtError, KtCmeError(n), KtErrorAnswerTimeout...).
 KtResult KtSendAtCommand(const char* command, int timeoutMs, char* answer, unsigned answerSize);
+// Sets a detected card up; the device state becomes KtDeviceInitialized
+// (notification 0) and the PIN and SIM states are read. first 0: only the
+// basic dialect (echo, errors, character set), else also the card's reports
+// and capabilities. Sleeps second ms first, then sends commands of 2 to 10 s
+// each (a SIM still starting is asked every second, 30 times at most); busy
+// retry. Returns at once for a card already set up.
 KtResult KtInitDevice(int first, int second);
+// "ATE0" and "AT+CMEE=1" (no echo, numbered errors), up to 3 s each; a
+// detected card will do. KtErrorPortBusy while a data call holds the port.
 KtResult KtEnableExtendedErrorReporting();
+// Sends the card's "AT_OSPDS" as it is.
 KtResult KtExecuteOspds();
+// The card's report on its last failure ("AT+CEER"), "" when it gives none.
 KtResult KtGetExtendedErrorReport(char* buffer, unsigned size);
 
 // ---- Device state and card type -----------------------------------------------
+// KtDeviceState; notification 0 tells of changes. No interface lock, no card.
 KtResult KtGetDeviceState(int* out);
+// 1 when the card reports an antenna level (KtGetAntennaLevel), else 0. From
+// the card-info record: no exchange, but a set-up card is needed.
 KtResult KtIsAntennaLevelSupported(int* out);
+// The same answer as KtIsAntennaLevelSupported.
 KtResult KtIsRecentCardType(int* out);
+// A number the full set-up derives from the card type: 1, 2 or 3; 0 before
+// it or when the card's serial number does not tell. No exchange.
 KtResult KtGetRemovabilityType(int* out);
+// 1 unless the open card's record has PwCapFlag2, which card detection never
+// sets (so 1 without a card too). Returns the flag itself; never blocks.
 int KtIsCardFlag2Clear();
 
 // ---- Identity -----------------------------------------------------------------
+// Each copies one text into the caller's buffer (cleared first), from
+// commands of up to 10 s. Serial number: after the comma of "AT+CGSN" (""
+// without one); platform-3 cards are asked "AT_OGSN".
 KtResult KtGetSerialNumber(char* buffer, unsigned size);
+// IMEI: before the comma of "AT+CGSN"; the whole answer on platform-3 cards.
 KtResult KtGetImei(char* buffer, unsigned size);
+// The rest of the first "+CNUM:" line as the card writes it (label, number,
+// type), "" when it lists none; KtErrorNoOwnNumber while the SIM is not ready
+// ("AT_OBLS" asked first).
 KtResult KtGetOwnNumber(char* buffer, unsigned size);
+// "AT_OHWV"; "" on cards without a hardware version.
 KtResult KtGetHardwareVersion(char* buffer, unsigned size);
+// The first answer line of "AT+CGMR".
 KtResult KtGetFirmwareVersion(char* buffer, unsigned size);
+// The first answer line of "AT+CGMM"; a 1-byte buffer is accepted (left "").
 KtResult KtGetModelName(char* buffer, unsigned size);
 
 // ---- SIM, PIN and locks -------------------------------------------------------
+// KtPinState ("AT+CPIN?", up to 8 s). A SIM still starting is asked again
+// every second, 30 times at most, then reads KtPinUnknown; some cards give
+// KtErrorNoSim. The first unlocked answer also sets message routing (<= 11 s).
 KtResult KtGetPinState(int* out);
+// Enters the PIN (4 to 8 digits, else KtErrorInvalidArgument), up to 15 s; a
+// wrong one is the card's failure (KtCmeError(16)). Once accepted the SIM
+// state goes to KtSimUninitialized (notification 9) and message routing is
+// set (<= 11 s).
 KtResult KtEnterPin(const char* pin);
+// The same with the PUK (8 digits) and the new PIN.
 KtResult KtEnterPuk(const char* puk, const char* newPin);
+// Changes the PIN (both 4 to 8 digits).
 KtResult KtChangePin(const char* oldPin, const char* newPin);
+// Switches the PIN request at power-on on (enable not 0) or off; pin
+// authorises it.
 KtResult KtSetPinLock(int enable, const char* pin);
+// 1 when the SIM asks for the PIN at power-on, else 0.
 KtResult KtGetPinLockState(int* out);
+// The attempts left: *first for the PIN, *second for the PUK.
 KtResult KtGetPinRetryCounters(int* first, int* second);
+// The IMSI. Reads the PIN state first (as KtGetPinState; KtErrorNotAvailable
+// unless KtPinReady), then up to 5 attempts half a second apart.
 KtResult KtGetImsi(char* buffer, unsigned size);
+// The SIM's ICCID digits in reading order (its file 0x2FE2, "AT+CRSM").
 KtResult KtGetIccid(char* buffer, unsigned size);
+// The card's "AT_OSUDL" as it is.
 KtResult KtExecuteOsudl();
+// The card's "AT_OSRLS": the number it reports, passed on unexamined.
 KtResult KtQueryOsrls(int* out);
+// KtSimState; notification 9 tells of changes. No interface lock, no card.
 KtResult KtGetSimState(int* out);
 
 // ---- Network ------------------------------------------------------------------
 // KtScanNetworks blocks up to 180 s (90 s on the newest cards) and retries
 // while the port is busy; KtSelectNetwork up to 60 s.
 KtResult KtScanNetworks(OperatorRecord** list, unsigned* count);
+// mode: KtNetworkSelectionMode (the code counts unless automatic); the code
+// written with at least five digits; technology: KtAccessTechnology. Busy retry.
 KtResult KtSelectNetwork(int mode, int operatorCode, int technology);
 // The same with the code's digits as a scan gives them (operatorDigits of
 // OperatorRecord, "00102"); KtErrorInvalidArgument unless mode 0 or 1 to 7
 // digits. Blocks on the card's answer for at most 60 s.
 KtResult KtSelectNetworkByCode(int mode, const char* operatorDigits, int technology);
+// The card's KtNetworkSelectionMode ("AT+COPS?"); busy retry.
 KtResult KtGetNetworkSelectionMode(int* out);
+// The operator's name into buffer and its KtAccessTechnology into *out (either
+// may be null); "" and KtTechnologyNone, the card not asked, while not
+// packet-registered. Busy retry.
 KtResult KtGetOperatorName(char* buffer, unsigned size, int* out);
+// rssi into *out, bit error rate into *second (may be null), the card's "+CSQ"
+// numbers; 0 and 0 while not packet-registered. Kept from the card's reports:
+// only when they are stale is "AT+CSQ" sent, the only time the lock is taken.
 KtResult KtGetSignalQuality(int* out, int* second);
+// The UMTS antenna level the card reports; 0 while not packet-registered, on
+// cards without UMTS and in other cells. Kept from the card's reports; when
+// stale, asks the operator's technology (busy retry) and "AT_OEANT".
 KtResult KtGetAntennaLevel(int* out);
+// 1 when the full set-up found the card's network mode selectable
+// (KtSetSystemSelection), else 0. No exchange.
 KtResult KtIsSystemSelectionSupported(int* out);
+// Sets the card's network mode ("AT_OPSYS=<mode>,2", the card's numbers), up
+// to 20 s, busy retry; KtErrorNotSupported where not selectable.
 KtResult KtSetSystemSelection(int mode);
+// The card's network mode ("AT_OPSYS?", up to 5 s); 0, the card not asked, on
+// cards without PwCapSystemSelection. Busy retry.
 KtResult KtGetSystemSelection(int* out);
+// 1 when attached to the packet service ("AT+CGATT?"), else 0.
 KtResult KtGetPacketAttachState(int* out);
+// KtRegistrationState for calls and for packet data; no interface lock, no
+// card. Only the packet one has a notification (2); roaming on a virtual home
+// network reads as KtRegistered there.
 KtResult KtGetCircuitSwitchedState(int* out);
 KtResult KtGetPacketSwitchedState(int* out);
+// 1 while the cell offers EDGE / HSDPA, else 0 (notifications 3 and 4); no
+// interface lock, no card. The card reports EDGE; HSDPA is asked about every
+// 5 s while the card uses UMTS.
 KtResult KtGetEdgeNetworkState(int* out);
 KtResult KtGetHsdpaNetworkState(int* out);
 
 // ---- Bands and radio ----------------------------------------------------------
+// KtBand masks: *first the bands the card has, *second those enabled
+// ("AT_OPBM?"); busy retry.
 KtResult KtGetBandStates(int* first, int* second);
+// Enables (state not 0) or disables each band of the mask, one command of up
+// to 30 s a band, each with its own busy retry. Stops at the first failure,
+// bands done so far staying changed; a bit above KtBandAll is
+// KtErrorInvalidArgument on reaching it.
 KtResult KtSetBandStates(int bandMask, int state);
+// One band (the lowest KtBand bit set): *first 1 when the card has it,
+// *second 1 when enabled ("AT_OPBM?"); busy retry.
 KtResult KtGetBandState(int band, int* first, int* second);
+// Enables (state not 0) or disables one band (the lowest bit set); up to 30 s,
+// busy retry.
 KtResult KtSetBandState(int band, int state);
+// Enables every band the card has ("AT_OPBM=\"ANY\",1"); up to 30 s, busy retry.
 KtResult KtEnableAllBands();
+// Radio on (mode not 0) or off by the card's air-interface switch (5 s to
+// read, 5 s to set; KtErrorNotSupported on cards without it), then waits up to
+// 30 s for the packet registration to follow, letting the lock go between
+// checks. Switching on asks "AT_OBLS" first and skips the wait without a
+// ready SIM.
 KtResult KtSetAirInterfaceMode(int mode);
+// Radio on or off by "AT+CFUN=1" or "AT+CFUN=4" (up to 10 s), then the same wait.
 KtResult KtSetPhoneFunctionality(int mode);
+// KtRadioOn or KtRadioOff by the air-interface switch (up to 15 s);
+// KtErrorNotSupported on cards without it.
 KtResult KtGetAirInterfaceMode(int* out);
+// KtRadioOn ("+CFUN: 1"), KtRadioOff ("+CFUN: 4") or KtRadioUndetermined; up
+// to 5 s.
 KtResult KtGetPhoneFunctionality(int* out);
 
 // ---- Packet data ----------------------------------------------------------------
+// Defines context contextId (0 to 10) with the APN, printable ASCII without
+// double quotes (else KtErrorInvalidArgument).
 KtResult KtSetPdpContext(int contextId, const char* apn);
+// The APN of context contextId (0 to 10); "" when the card lists none for it.
 KtResult KtGetPdpContext(int contextId, char* buffer, unsigned size);
+// Starts the data call (after clearing a link an earlier run left on the
+// host): on cards with PwCapAuthentication the credentials (used when both
+// are given), the APN unless null, then the call, up to 10 s each. Returns in
+// KtConnecting; notification 1 brings KtConnected once the host's link is
+// set, or a failure reaches the error callback (KtErrorKindConnection).
+// KtErrorAlreadyConnected unless KtDisconnected.
 KtResult KtConnect(const char* apn, const char* user, const char* password);
+// Ends the data call (up to 10 s; also one still being set up while the port
+// is otherwise busy) and undoes the host's link set-up: network programs run
+// to their end, system-bus calls up to 5 s each. KtErrorNotConnected if none.
 KtResult KtDisconnect();
+// Reserved: each returns KtErrorNotSupported without touching the card.
 KtResult KtExtOperationA(void* data, int a, int b, int c, int d);
 KtResult KtExtOperationB(void* data, int a, int b);
 KtResult KtExtOperationC(void* data);
+// KtConnectionState; notification 1 tells of changes. No interface lock, no card.
 KtResult KtGetConnectionState(int* out);
 
 // ---- Voice ----------------------------------------------------------------------
+// Dials a voice call ("ATD<number>;", up to 5 s); the state becomes
+// KtVoiceDialing. number: up to 80 characters of digits, "*", "#", a leading
+// "+" and dial modifiers. KtErrorCallInProgress unless KtVoiceDisconnected.
 KtResult KtDialCall(const char* number);
+// Answers the ringing call ("ATA", up to 3 s): KtVoiceConnected.
+// KtErrorNoCall unless KtVoiceRinging.
 KtResult KtAnswerCall();
+// Ends the call dialled, ringing or under way ("ATH", up to 3 s):
+// KtVoiceDisconnected. KtErrorNoCall without one.
 KtResult KtHangUpCall();
+// KtVoiceState; notification 8 tells of changes. No interface lock, no card.
 KtResult KtGetVoiceState(int* out);
+// 1 when the full set-up found the card can carry calls, else 0 (the voice
+// functions then give KtErrorVoiceNotSupported). Never blocks.
 int KtIsVoiceSupported();
+// The number of the last call that rang, "" when unknown; cut to size - 1
+// bytes. No interface lock, no card.
 KtResult KtGetCallerNumber(char* buffer, unsigned size);
 
 // ---- Short messages -------------------------------------------------------------
@@ -167,12 +308,17 @@ KtResult KtReadSmsMessageText(int index, char** text);
 // network's reply. A reply with status UssdActionNeeded is a menu, answered
 // with KtAnswerUssd. Anything else in the code: KtErrorInvalidArgument.
 KtResult KtSendUssd(const char* code, UssdReply* reply);
-// Answers a menu with up to 160 GSM characters and waits for the next reply.
+// Answers a menu with up to 160 GSM characters and waits for the next reply
+// (up to 30 s, as KtSendUssd).
 KtResult KtAnswerUssd(const char* text, UssdReply* reply);
-// Ends a USSD session ("AT+CUSD=2").
+// Ends a USSD session ("AT+CUSD=2"); up to 5 s.
 KtResult KtCancelUssd();
 
 // ---- Client storage -------------------------------------------------------------
+// A text and a number the application keeps in the library for itself; no
+// interface lock, no card, KtErrorNotInitialized before KtInitialize. The text
+// (null stores "") stays until replaced and comes back cut to size - 1 bytes;
+// the number reads 3 until set, and again whenever a card is opened or released.
 KtResult KtSetClientString(const char* text);
 KtResult KtGetClientString(char* buffer, unsigned size);
 KtResult KtSetClientValue(int value);
