@@ -26,9 +26,23 @@ void OnEvent(int event, int* data) {
     gChanged.notify_all();
 }
 
+// Failures that happen on their own, away from any call of ours.
 void OnError(int kind, int code, int extra) {
-    std::fprintf(stderr, "library error %d: 0x%08x (%d)\n", kind, static_cast<unsigned>(code),
-                 extra);
+    const char* what = kind == KtErrorKindConnection ? "the data connection failed"
+                       : kind == KtErrorKindCard     ? "another program holds the card"
+                                                     : "library error";
+    std::fprintf(stderr, "%s: 0x%08x (%d)\n", what, static_cast<unsigned>(code), extra);
+}
+
+const char* TechnologyText(int technology) {
+    switch (technology) {
+        case KtTechnologyGsm:
+            return " (GSM)";
+        case KtTechnologyUmts:
+            return " (UMTS)";
+        default:
+            return "";
+    }
 }
 
 bool WaitForCard(int seconds) {
@@ -65,13 +79,19 @@ int main(int argc, char** argv) {
     }
 
     char name[64] = {};
-    int technology = 0;
+    int technology = KtTechnologyNone;
     if (KtGetOperatorName(name, sizeof name, &technology) >= 0) {
-        std::printf("Operator: %s\n", name[0] ? name : "(none)");
+        std::printf("Operator: %s%s\n", name[0] ? name : "(none)", TechnologyText(technology));
     }
-    int rssi = 99;
-    int ber = 99;
-    if (KtGetSignalQuality(&rssi, &ber) >= 0) std::printf("Signal: %d\n", rssi);
+    int rssi = KtSignalNotKnown;
+    int ber = KtSignalNotKnown;
+    if (KtGetSignalQuality(&rssi, &ber) >= 0) {
+        if (rssi == KtSignalNotKnown) {
+            std::printf("Signal: not known\n");
+        } else {
+            std::printf("Signal: %d\n", rssi);
+        }
+    }
 
     SmsJoinedMessage* messages = nullptr;
     int count = 0;

@@ -150,7 +150,7 @@ TEST_F(Connection, CallFailingWhileConnectingReportsConnectionLost) {
     ASSERT_EQ(KtConnect("internet", nullptr, nullptr), 0);
     ASSERT_TRUE(notifications.WaitForErrors(1, std::chrono::milliseconds(3000)));
     const RecordedError error = notifications.Errors().front();
-    EXPECT_EQ(error.kind, 1);
+    EXPECT_EQ(error.kind, KtErrorKindConnection);
     EXPECT_EQ(static_cast<unsigned>(error.code), 0x84000012u);
     EXPECT_EQ(error.extra, 0);
     EXPECT_TRUE(WaitForConnectionState(GSM::Disconnected));
@@ -259,7 +259,7 @@ TEST_F(Connection, IfconfigFailingReportsAndLeavesTheHostClean) {
     LogCapture log;
     ASSERT_EQ(KtConnect("internet", nullptr, nullptr), 0);
     ASSERT_TRUE(notifications.WaitForErrors(1, std::chrono::milliseconds(3000)));
-    EXPECT_EQ(notifications.Errors().front().kind, 1);
+    EXPECT_EQ(notifications.Errors().front().kind, KtErrorKindConnection);
     EXPECT_EQ(static_cast<unsigned>(notifications.Errors().front().code), 0x8400001Du);
     ASSERT_TRUE(WaitForConnectionState(GSM::Disconnected));
     // Nothing after the failed step ran, and nothing was there to undo.

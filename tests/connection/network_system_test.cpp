@@ -132,7 +132,7 @@ TEST_F(NetworkSystem, IfconfigFailingReportsAndLeavesTheHostClean) {
     ASSERT_TRUE(PlugInitialized());
     ASSERT_EQ(KtConnect("internet", nullptr, nullptr), 0);
     ASSERT_TRUE(notifications.WaitForErrors(1, std::chrono::milliseconds(3000)));
-    EXPECT_EQ(notifications.Errors().front().kind, 1);
+    EXPECT_EQ(notifications.Errors().front().kind, KtErrorKindConnection);
     EXPECT_EQ(static_cast<unsigned>(notifications.Errors().front().code), 0x8400001Du);
     ASSERT_TRUE(WaitForConnectionState(GSM::Disconnected));
     EXPECT_FALSE(Contains(Routes(), "default"));

@@ -74,7 +74,7 @@ TEST_F(CardSharing, AHeldCardIsNamedAndItsHostSettingsStay) {
     ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
     ASSERT_TRUE(notifications.WaitForErrors(1, std::chrono::milliseconds(5000)));
     const RecordedError error = notifications.Errors().front();
-    EXPECT_EQ(error.kind, 2);
+    EXPECT_EQ(error.kind, KtErrorKindCard);
     EXPECT_EQ(error.code, KtErrorCardInUse);
     EXPECT_TRUE(log.Contains("Another program has the card"));
     int state = -1;
