@@ -11,9 +11,9 @@
 #include "app/app_device_model.h"
 #include "app/app_events.h"
 #include "app/app_library.h"
-#include "app/desktop_notifier.h"
 #include "app/app_log.h"
 #include "app/app_settings.h"
+#include "app/desktop_notifier.h"
 #include "app/device_values.h"
 #include "app/images.h"
 #include "app/main_window_menu.h"
@@ -31,8 +31,12 @@ const char kCloseQuestion[] =
 const char kSimBlocked[] =
     "Your SIM card is blocked!\nPlease use your PUK code to unlock it in your mobile phone.";
 const char kNoSim[] = "\nThere is no SIM card inserted.";
-// The card's CME error 10: SIM not inserted.
+// The card's CME error 10: SIM not inserted. Cards that have no such
+// answer report a missing SIM as KtErrorNoSim.
 constexpr KtResult kSimNotInserted = KtCmeError(10);
+bool SimMissing(KtResult result) {
+    return result == kSimNotInserted || result == KtErrorNoSim;
+}
 constexpr unsigned kApnBufferSize = 255;
 
 constexpr long kErrorBox = wxOK | wxICON_ERROR;
@@ -314,7 +318,7 @@ void FrameMain::OnCheckPin(wxCommandEvent&) {
     if (!library || AppDeviceModel::GetDeviceState() < Initialized) return;
     int pinState = 0;
     const KtResult result = library->GetPinState(&pinState);
-    if (result == kSimNotInserted) {
+    if (SimMissing(result)) {
         ShowBox(kNoSim, kWarningBox);
         return;
     }

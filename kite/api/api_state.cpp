@@ -91,8 +91,11 @@ KtResult KtGetCallerNumber(char* buffer, unsigned size) {
 
 KtResult KtSetClientString(const char* text) {
     if (!KtLibraryInitialized()) return KtErrorNotInitialized;
-    TheDevice().SetClientString(text);
-    return KtSuccess;
+    // Copying the text allocates.
+    return KtCall([&] {
+        TheDevice().SetClientString(text);
+        return KtSuccess;
+    });
 }
 
 KtResult KtGetClientString(char* buffer, unsigned size) {

@@ -7,6 +7,7 @@
 #include "kite/frame/log.h"
 #include "kite/frame/result.h"
 #include "kite/kite_types.h"
+#include "kite/text/host_text.h"
 
 namespace GSM {
 
@@ -17,9 +18,10 @@ bool Exchange(std::atomic<int>& member, int value) {
     return member.exchange(value) != value;
 }
 
+// Cut at a character boundary, so that a multi-byte character is never
+// handed out in halves.
 void CopyCut(const KtString& text, char* buffer, unsigned size) {
-    std::strncpy(buffer, text.CStr(), size - 1);
-    buffer[size - 1] = '\0';
+    CopyHostText(buffer, size, text.CStr());
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ namespace GSM {
 class Device;
 
 // One run of the set-up; throws the code of a step that must not fail. With
-// fullSetup 0 only the probe, the error reporting and the character set are
-// sent before the device becomes Initialized. waitMs is slept first.
+// fullSetup 0 only the probe, echo off, the error reporting, the firmware
+// read, the character set and the PIN query are sent before the device
+// becomes Initialized. waitMs is slept first.
 void RunSetup(Device& device, int fullSetup, int waitMs);
 
 // "ATE0" then "AT+CMEE=1". Throws the first failure.

@@ -284,6 +284,7 @@ TEST_F(MainWindowTest, PinCheckOutcomes) {
          "Your SIM card is blocked!\nPlease use your PUK code to unlock it in your mobile phone.",
          0x104, false},
         {KtCmeError(10), 0, "\nThere is no SIM card inserted.", 0x104, false},
+        {KtErrorNoSim, 0, "\nThere is no SIM card inserted.", 0x104, false},
         {KtCmeError(13), 0, "Failure during checking the PIN state!\n(Error=0x8401000d)", 0x204,
          false},
     };

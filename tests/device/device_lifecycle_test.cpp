@@ -10,6 +10,7 @@
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
 #include "support/library_fixture.h"
+#include "support/locale_guard.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -118,6 +119,30 @@ TEST_F(DeviceLifecycle, GuardsAndGettersAnswerTheirCodes) {
     EXPECT_EQ(KtSetClientValue(42), 0);
     EXPECT_EQ(KtGetClientValue(&value), 0);
     EXPECT_EQ(value, 42);
+}
+
+TEST_F(DeviceLifecycle, StoredTextsAreCutBetweenCharacters) {
+    LocaleGuard utf8(kUtf8Locale);
+    REQUIRE_LOCALE(utf8, kUtf8Locale);
+    ASSERT_TRUE(PlugAndWaitFound());
+    char text[8];
+    ASSERT_EQ(KtSetClientString("Gr\xC3\xBC\xC3\x9F"
+                                "e"),
+              0);  // "Grüße"
+    const struct {
+        unsigned size;
+        const char* expected;
+    } cases[] = {{4, "Gr"},
+                 {5, "Gr\xC3\xBC"},
+                 {6, "Gr\xC3\xBC"},
+                 {8,
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        ASSERT_EQ(KtGetClientString(text, c.size), 0);
+        EXPECT_STREQ(text, c.expected);
+    }
 }
 
 TEST_F(DeviceLifecycle, RawCommandRoundTrip) {
