@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kitectl/kitectl_fixture.h"
+#include "kitectl/kitectl_locale.h"
 #include "support/locale_guard.h"
 
 namespace {
@@ -61,33 +62,6 @@ TEST_F(KitectlSms, RefusalsOfTheCardAndOfTheInput) {
     EXPECT_TRUE(Contains(refused.err, "0x84020026 (message service error (+CMS ERROR) 38)"))
         << refused.err;
 }
-
-// kitectl runs in the locale named by LC_ALL for the rest of the test.
-class KitectlLocale {
-  public:
-    explicit KitectlLocale(const char* name) {
-        locale_t probe = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-        active_ = probe != static_cast<locale_t>(0);
-        if (active_) freelocale(probe);
-        const char* previous = std::getenv("LC_ALL");
-        hadPrevious_ = previous != nullptr;
-        if (hadPrevious_) previous_ = previous;
-        setenv("LC_ALL", name, 1);
-    }
-    ~KitectlLocale() {
-        if (hadPrevious_) {
-            setenv("LC_ALL", previous_.c_str(), 1);
-        } else {
-            unsetenv("LC_ALL");
-        }
-    }
-    bool Active() const { return active_; }
-
-  private:
-    bool active_ = false;
-    bool hadPrevious_ = false;
-    std::string previous_;
-};
 
 // "Grüße €" and a long text with a euro sign go out, come back from the
 // store joined and unchanged, and JSON stays UTF-8 in a Latin-9 locale.
