@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_library.h"
+#include "profile/suggestion_network.h"
 
 namespace {
 
@@ -21,19 +22,36 @@ int Choose(wxWindow* parent, const wxArrayString& rows) {
 
 SuggestionOutcome SuggestApn(wxWindow* parent, ApnSuggestion* chosen, wxString* why) {
     AppLibrary* library = TheAppLibrary();
-    char imsi[32] = {};
-    if (!library || library->GetImsi(imsi, sizeof imsi) < 0) {
+    if (!library) {
         *why = "the SIM's network code cannot be read";
         return SuggestionOutcome::NoneFound;
     }
-    imsi[sizeof imsi - 1] = '\0';
-    const HomeNetwork home = HomeNetworkFrom(imsi);
+    const SuggestionNetwork network = ChooseSuggestionNetwork(
+        [library](std::string* text) {
+            char imsi[32] = {};
+            if (library->GetImsi(imsi, sizeof imsi) < 0) return false;
+            imsi[sizeof imsi - 1] = '\0';
+            *text = imsi;
+            return true;
+        },
+        [library](std::string* text) {
+            char digits[16] = {};
+            if (library->GetOperatorCode(digits, sizeof digits) < 0) return false;
+            digits[sizeof digits - 1] = '\0';
+            *text = digits;
+            return true;
+        });
+    if (network.source == NetworkSource::None) {
+        *why = "the SIM's network code cannot be read";
+        return SuggestionOutcome::NoneFound;
+    }
     std::string problem;
-    const std::vector<ApnSuggestion> found = FindApns(ProviderDatabasePath(), home, &problem);
+    const std::vector<ApnSuggestion> found =
+        FindApns(ProviderDatabasePath(), network.network, &problem);
     if (found.empty()) {
-        *why = problem.empty() ? "the providers' database has no entry for network " + home.mcc +
-                                     "-" + home.rest.substr(0, 2)
-                               : wxString(problem);
+        *why = problem.empty()
+                   ? "the providers' database has no entry for network " + NetworkLabel(network)
+                   : wxString(problem);
         return SuggestionOutcome::NoneFound;
     }
     wxArrayString rows;

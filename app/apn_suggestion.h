@@ -1,6 +1,7 @@
 // "Suggest": the APNs the providers' database gives for the SIM's home
 // network, offered for the user to pick. The home network comes from the
-// IMSI. Nothing is chosen without the user.
+// IMSI, or is the registered network when the IMSI cannot be read (see
+// profile/suggestion_network.h). Nothing is chosen without the user.
 #pragma once
 
 #include <wx/arrstr.h>

@@ -55,6 +55,13 @@ class AppLibrary {
         (void)puk;
         return KtErrorNotSupported;
     }
+    // The registered network's code with its digits ("00101"), empty while
+    // not registered; a library without it says KtErrorNotSupported.
+    virtual KtResult GetOperatorCode(char* buffer, unsigned size) {
+        (void)buffer;
+        (void)size;
+        return KtErrorNotSupported;
+    }
     // Scans and copies the library's list into entries; the library's own
     // block is released before this returns.
     virtual KtResult ScanNetworks(std::vector<NetworkEntry>* entries) = 0;

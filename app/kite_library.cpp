@@ -79,6 +79,10 @@ KtResult KiteLibrary::GetPinRetryCounters(int* pin, int* puk) {
     return KtGetPinRetryCounters(pin, puk);
 }
 
+KtResult KiteLibrary::GetOperatorCode(char* buffer, unsigned size) {
+    return KtGetOperatorCode(buffer, size);
+}
+
 KtResult KiteLibrary::ScanNetworks(std::vector<NetworkEntry>* entries) {
     OperatorRecord* list = nullptr;
     unsigned count = 0;

@@ -25,6 +25,7 @@ class KiteLibrary : public AppLibrary {
     KtResult GetPinState(int* out) override;
     KtResult EnterPin(const char* pin) override;
     KtResult GetPinRetryCounters(int* pin, int* puk) override;
+    KtResult GetOperatorCode(char* buffer, unsigned size) override;
     KtResult ScanNetworks(std::vector<NetworkEntry>* entries) override;
     KtResult SelectNetwork(int mode, int operatorCode, int technology) override;
     KtResult ListSmsMessages(std::vector<SmsRecord>* records) override;

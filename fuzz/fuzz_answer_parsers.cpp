@@ -56,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (bool bare : {true, false}) {
         OnFreshLine(data, size, [&](GSM::Line& line) { GSM::ReadOperatorCode(line, bare); });
+        OnFreshLine(data, size, [&](GSM::Line& line) {
+            KtString digits;
+            GSM::ReadOperatorDigits(line, bare, digits);
+            if (digits.Length() > 7) __builtin_trap();
+        });
     }
     for (bool quoted : {true, false}) {
         OnFreshLine(data, size, [&](GSM::Line& line) {

@@ -187,6 +187,12 @@ KtResult KtGetPacketSwitchedState(int* out);
 KtResult KtGetEdgeNetworkState(int* out);
 KtResult KtGetHsdpaNetworkState(int* out);
 
+// The registered network's code as the digits the card writes, leading
+// zeros kept ("00101", "310260") as a number would not. buffer: at least 8
+// bytes (7 digits and the end), else KtErrorInvalidArgument; empty while not
+// registered. The card's operator format is the long name again afterwards.
+KtResult KtGetOperatorCode(char* buffer, unsigned size);
+
 // ---- Bands and radio ----------------------------------------------------------
 // KtBand masks: *first the bands the card has, *second those enabled
 // ("AT_OPBM?"); busy retry.

@@ -17,6 +17,9 @@ using GSM::GuardFull;
 using GSM::SendModeNormal;
 using GSM::TheDevice;
 
+// Seven digits at most (RequireOperatorDigits) and the terminating zero.
+constexpr unsigned kOperatorCodeBufferSize = 8;
+
 // Switches the engine's quote mode on for one command and off again however
 // the command ends, so that CR or LF inside a quoted name stays in its line.
 class QuoteModeScope {
@@ -111,6 +114,29 @@ KtResult KtGetOperatorName(char* buffer, unsigned size, int* out) {
         }
         if (buffer != nullptr) GSM::CopyToBuffer(name, buffer, size);
         if (out != nullptr) *out = technology;
+        return KtSuccess;
+    });
+}
+
+// The card writes the code only in the numeric format; the same line sets
+// the long name back, the format a card starts with, so that a caller's own
+// "AT+COPS?" still reads the name.
+KtResult KtGetOperatorCode(char* buffer, unsigned size) {
+    return KtBusyRetryCall([&] {
+        Device& device = TheDevice();
+        device.RequireGuard(GuardFull);
+        if (buffer == nullptr || size < kOperatorCodeBufferSize) KtThrow(KtErrorInvalidArgument);
+        std::memset(buffer, 0, size);
+        if (!GSM::IsRegistered(device.GetPacketSwitchedState())) return KtSuccess;
+
+        KtString digits;
+        device.SetTimeoutSeconds(10);
+        device.AppendText("AT+COPS=3,2;+COPS?;+COPS=3,0");
+        device.Send(SendModeNormal);
+        GSM::ReadOperatorDigits(device, GSM::IsPlatform3(device.Card()), digits);
+        device.SkipLine();
+        device.End();
+        std::memcpy(buffer, digits.CStr(), digits.Length());
         return KtSuccess;
     });
 }

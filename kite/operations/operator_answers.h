@@ -24,19 +24,11 @@ void RequireOperatorDigits(const KtString& digits);
 
 namespace detail {
 
-// <stat>,"<long>","<short>","<code>": the fields every scan entry starts with.
+// A network code at the cursor, as a number and as the digits the card
+// wrote. Test networks begin with zeros ("00101"); they are kept as digits,
+// since the number alone would lose them.
 template <typename Reader>
-void ReadScanEntryStart(Reader& reader, int& status, KtString& longName, KtString& shortName,
-                        int& code, KtString& digits) {
-    reader.ReadInt(status);
-    reader.ExpectChar(',');
-    reader.ReadQuoted(longName);
-    reader.ExpectChar(',');
-    reader.ReadQuoted(shortName);
-    reader.ExpectChar(',');
-    reader.ExpectChar('"');
-    // Test networks begin with zeros ("00101"); they are kept as digits,
-    // since the number alone would lose them.
+void ReadCodeDigits(Reader& reader, int& code, KtString& digits) {
     digits.Clear();
     while (reader.OptionalChar('0')) digits.Append('0');
     code = -1;
@@ -52,6 +44,20 @@ void ReadScanEntryStart(Reader& reader, int& status, KtString& longName, KtStrin
     } else {
         code = 0;
     }
+}
+
+// <stat>,"<long>","<short>","<code>": the fields every scan entry starts with.
+template <typename Reader>
+void ReadScanEntryStart(Reader& reader, int& status, KtString& longName, KtString& shortName,
+                        int& code, KtString& digits) {
+    reader.ReadInt(status);
+    reader.ExpectChar(',');
+    reader.ReadQuoted(longName);
+    reader.ExpectChar(',');
+    reader.ReadQuoted(shortName);
+    reader.ExpectChar(',');
+    reader.ExpectChar('"');
+    ReadCodeDigits(reader, code, digits);
     reader.ExpectChar('"');
 }
 
@@ -76,6 +82,29 @@ int ReadOperatorCode(Reader& reader, bool bareCode) {
     KtString text;
     reader.ReadQuoted(text);
     return DecimalFromText(text.CStr());
+}
+
+// The same answer as the digits the card wrote ("00101" stays "00101"), 1
+// to 7 of them. Without the part after the mode (the card is registered
+// nowhere) the digits stay empty; a name in their place is no answer to
+// this question.
+template <typename Reader>
+void ReadOperatorDigits(Reader& reader, bool bareCode, KtString& digits) {
+    int mode = 0;
+    int format = 0;
+    digits.Clear();
+    reader.Expect("+COPS:");
+    reader.ReadInt(mode);
+    if (!reader.OptionalChar(',')) return;
+    reader.ReadInt(format);
+    reader.ExpectChar(',');
+    if (bareCode) {
+        int code = 0;
+        detail::ReadCodeDigits(reader, code, digits);
+    } else {
+        reader.ReadQuoted(digits);
+    }
+    RequireOperatorDigits(digits);
 }
 
 // "+COPS: <mode>[,<format>,"<name>"[,<AcT>]]", the answer to

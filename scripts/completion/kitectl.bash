@@ -25,6 +25,7 @@ _kitectl_options() {
         "radio on" | "radio off") echo "--air" ;;
         "connect "*) echo "--apn --user --password --timeout --roaming" ;;
         "sms send" | "sms write") echo "--report --smsc --class --coding --validity" ;;
+        "sms delete") echo "--part" ;;
         "call answer") echo "--ring-timeout" ;;
         "at "*) echo "--timeout --init" ;;
     esac

@@ -11,8 +11,8 @@
 #include "app/apn_suggestion.h"
 #include "app/app_device_model.h"
 #include "app/app_events.h"
-#include "app/desktop_notifier.h"
 #include "app/app_settings.h"
+#include "app/desktop_notifier.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/sarvo_app.h"
@@ -70,6 +70,10 @@ FakeLibrary::FakeLibrary() {
     }));
     ON_CALL(*this, GetImsi(_, _)).WillByDefault(Invoke([this](char* buffer, unsigned size) {
         std::snprintf(buffer, size, "%s", imsi.c_str());
+        return KtSuccess;
+    }));
+    ON_CALL(*this, GetOperatorCode(_, _)).WillByDefault(Invoke([this](char* buffer, unsigned size) {
+        std::snprintf(buffer, size, "%s", operatorCode.c_str());
         return KtSuccess;
     }));
     ON_CALL(*this, ScanNetworks(_)).WillByDefault(Invoke([this](std::vector<NetworkEntry>* out) {

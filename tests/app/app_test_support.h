@@ -60,6 +60,7 @@ class FakeLibrary : public AppLibrary {
     MOCK_METHOD(KtResult, GetPinState, (int*), (override));
     MOCK_METHOD(KtResult, EnterPin, (const char*), (override));
     MOCK_METHOD(KtResult, GetPinRetryCounters, (int*, int*), (override));
+    MOCK_METHOD(KtResult, GetOperatorCode, (char*, unsigned), (override));
     MOCK_METHOD(KtResult, ScanNetworks, (std::vector<NetworkEntry>*), (override));
     MOCK_METHOD(KtResult, SelectNetwork, (int, int, int), (override));
     MOCK_METHOD(KtResult, ListSmsMessages, (std::vector<SmsRecord>*), (override));
@@ -75,6 +76,8 @@ class FakeLibrary : public AppLibrary {
     std::string storedApn;
     // Empty: the SIM's network is unknown, so no APN is suggested.
     std::string imsi;
+    // The registered network's code; empty: not registered.
+    std::string operatorCode;
     int pinState = 1;
     int pinAttempts = 3;
     std::vector<NetworkEntry> networks;

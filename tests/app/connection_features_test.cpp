@@ -230,6 +230,32 @@ TEST_F(ConnectionFeaturesTest, SuggestFillsTheFieldsWithTheUsersPick) {
     Pump();
 }
 
+// A SIM that gives no IMSI: the registered network's code finds the APNs;
+// without one either, the box says the code cannot be read.
+TEST_F(ConnectionFeaturesTest, SuggestFallsBackToTheRegisteredNetwork) {
+    UseDatabase(kTwoApns);
+    library.imsi = "";
+    library.operatorCode = "90101";
+    MakeReady();
+    DlgSettings* dialog = OpenSettings();
+    ASSERT_NE(dialog, nullptr);
+    apnAnswer = 0;
+    wxCommandEvent click(wxEVT_BUTTON, ID_SUGGEST);
+    dialog->suggestButton->GetEventHandler()->ProcessEvent(click);
+    Pump();
+    ASSERT_EQ(offeredApns.size(), 2u);
+    EXPECT_EQ(dialog->apnText->GetValue(), "alpha.web");
+
+    library.operatorCode = "";
+    boxes.clear();
+    dialog->suggestButton->GetEventHandler()->ProcessEvent(click);
+    Pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("network code cannot be read"), wxString::npos) << boxes[0].text;
+    dialog->Close(false);
+    Pump();
+}
+
 TEST_F(ConnectionFeaturesTest, EmptyApnAtConnectOffersSuggestionsAndNeverPicksSilently) {
     UseDatabase(kTwoApns);
     library.imsi = "901019999999999";

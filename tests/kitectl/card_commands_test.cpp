@@ -28,6 +28,28 @@ TEST_F(KitectlCommands, StatusShowsDeviceSimNetworkSignalAndConnection) {
     EXPECT_FALSE(Contains(json.out, "\"interface\"")) << json.out;
 }
 
+// The network's code keeps the zeros of a test network, for people and
+// scripts, in status and in networks current.
+TEST_F(KitectlCommands, OperatorCodeKeepsItsDigits) {
+    HoldCard();
+    for (const char* code : {"00101", "310260"}) {
+        SCOPED_TRACE(code);
+        sim.Edit([&](cardsim::CardState& s) {
+            s.network.operators.push_back({code, "Test Net", "TN", 2});
+            s.network.homeCode = code;
+        });
+        const std::string text = std::string("Operator code:    ") + code + "\n";
+        const std::string json = std::string("\"operator_code\":\"") + code + "\"";
+        const KitectlResult status = Run({"status"});
+        EXPECT_TRUE(Contains(status.out, text)) << status.out;
+        EXPECT_TRUE(Contains(Run({"--json", "status"}).out, json));
+        const KitectlResult human = Run({"networks", "current"});
+        EXPECT_TRUE(Contains(human.out, std::string("Operator code:   ") + code)) << human.out;
+        const KitectlResult current = Run({"--json", "networks", "current"});
+        EXPECT_TRUE(Contains(current.out, "\"operator\":\"Test Net\"," + json)) << current.out;
+    }
+}
+
 TEST_F(KitectlCommands, InfoReadsEveryIdentity) {
     const KitectlResult result = Run({"--json", "info"});
     ASSERT_EQ(result.status, 0) << result.err;

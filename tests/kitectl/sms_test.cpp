@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kitectl/kitectl_fixture.h"
+#include "kitectl/kitectl_locale.h"
 #include "support/locale_guard.h"
 
 namespace {
@@ -62,32 +63,61 @@ TEST_F(KitectlSms, RefusalsOfTheCardAndOfTheInput) {
         << refused.err;
 }
 
-// kitectl runs in the locale named by LC_ALL for the rest of the test.
-class KitectlLocale {
-  public:
-    explicit KitectlLocale(const char* name) {
-        locale_t probe = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-        active_ = probe != static_cast<locale_t>(0);
-        if (active_) freelocale(probe);
-        const char* previous = std::getenv("LC_ALL");
-        hadPrevious_ = previous != nullptr;
-        if (hadPrevious_) previous_ = previous;
-        setenv("LC_ALL", name, 1);
-    }
-    ~KitectlLocale() {
-        if (hadPrevious_) {
-            setenv("LC_ALL", previous_.c_str(), 1);
-        } else {
-            unsetenv("LC_ALL");
+// A long message stored as three parts out of order: deleting by any part
+// empties every place of it, --part one place, and an index no message has
+// is refused as a missing message is.
+TEST_F(KitectlSms, DeleteTakesEveryPartOfALongMessage) {
+    HoldCard();
+    ASSERT_EQ(Run({"sms", "send", "5550001", std::string(400, 'x')}).status, 0);
+    const std::vector<std::string> parts = sim.Snapshot().sms.sent;
+    ASSERT_EQ(parts.size(), 3u);
+    ASSERT_EQ(Run({"sms", "write", "5550002", "Single"}).status, 0);
+    ASSERT_EQ(sim.Snapshot().sms.messages.size(), 1u);
+    const auto single = sim.Snapshot().sms.messages.begin()->second;
+    // Parts 1, 2 and 3 at places 6, 4 and 5; a message of its own at 2.
+    auto store = [&] {
+        sim.Edit([&](cardsim::CardState& s) {
+            s.sms.messages.clear();
+            s.sms.messages[2] = single;
+            s.sms.messages[6] = {3, parts[0]};
+            s.sms.messages[4] = {3, parts[1]};
+            s.sms.messages[5] = {3, parts[2]};
+        });
+    };
+    auto places = [&] {
+        std::vector<int> indexes;
+        for (const auto& entry : sim.Snapshot().sms.messages) indexes.push_back(entry.first);
+        return indexes;
+    };
+    store();
+    const KitectlResult whole = Run({"sms", "delete", "4"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, "Message 4 deleted with every part: 6, 4, 5.\n");
+    EXPECT_EQ(places(), (std::vector<int>{2}));
+
+    store();
+    const KitectlResult one = Run({"--json", "sms", "delete", "4", "--part"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_TRUE(Contains(one.out, "\"deleted\":[4]")) << one.out;
+    EXPECT_EQ(places(), (std::vector<int>{2, 5, 6}));
+    const KitectlResult rest = Run({"--json", "sms", "delete", "6"});
+    EXPECT_TRUE(Contains(rest.out, "\"deleted\":[6,5]")) << rest.out;
+    EXPECT_EQ(places(), (std::vector<int>{2}));
+
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"sms", "delete", "9"},
+          std::vector<std::string>{"--json", "sms", "delete", "9", "--part"}}) {
+        const KitectlResult missing = Run(command);
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_TRUE(
+            Contains(missing.err, "deleting message 9 failed: no stored message has index 9"))
+            << missing.err;
+        if (command[0] == "--json") {
+            EXPECT_TRUE(Contains(missing.out, "\"status\":1")) << missing.out;
         }
     }
-    bool Active() const { return active_; }
-
-  private:
-    bool active_ = false;
-    bool hadPrevious_ = false;
-    std::string previous_;
-};
+    EXPECT_EQ(places(), (std::vector<int>{2}));
+}
 
 // "Grüße €" and a long text with a euro sign go out, come back from the
 // store joined and unchanged, and JSON stays UTF-8 in a Latin-9 locale.

@@ -263,6 +263,41 @@ TEST(OperatorCodeAnswer, EveryAnswerForm) {
     }
 }
 
+TEST(OperatorDigitsAnswer, EveryAnswerForm) {
+    struct Case {
+        const char* what;
+        const char* line;
+        bool bare;
+        KtResult result;
+        const char* digits;
+    };
+    const Case cases[] = {
+        {"test network with zeros", "+COPS: 0,2,\"00101\",2", false, KtSuccess, "00101"},
+        {"six digits", "+COPS: 1,2,\"310260\"", false, KtSuccess, "310260"},
+        {"bare on platform 3", "+COPS: 0,2,00102", true, KtSuccess, "00102"},
+        {"bare six digits with AcT", "+COPS: 0,2,310260,2", true, KtSuccess, "310260"},
+        {"mode alone (not registered)", "+COPS: 0", false, KtSuccess, ""},
+        {"bare where quotes belong", "+COPS: 0,2,26201", false, KtErrorUnexpectedAnswer, ""},
+        {"quoted where the code is bare", "+COPS: 0,2,\"26201\"", true, KtErrorUnexpectedAnswer,
+         ""},
+        {"a name instead of digits", "+COPS: 0,0,\"WF1\"", false, KtErrorUnexpectedAnswer, ""},
+        {"empty code", "+COPS: 0,2,\"\"", false, KtErrorUnexpectedAnswer, ""},
+        {"more digits than a code has", "+COPS: 0,2,\"12345678\"", false, KtErrorUnexpectedAnswer,
+         ""},
+        {"no code after the format", "+COPS: 0,2,", true, KtErrorUnexpectedAnswer, ""},
+        {"another answer", "+CREG: 0,1", false, KtErrorUnexpectedAnswer, ""},
+    };
+    for (const Case& c : cases) {
+        KtString digits;
+        const KtResult rc = ParseLine(
+            c.line, [&](GSM::Line& line) { GSM::ReadOperatorDigits(line, c.bare, digits); });
+        EXPECT_EQ(rc, c.result) << c.what;
+        if (rc == KtSuccess) {
+            EXPECT_STREQ(digits.CStr(), c.digits) << c.what;
+        }
+    }
+}
+
 TEST(OperatorList, ReleaseHandsOutOneFreeableBlock) {
     GSM::OperatorList list;
     unsigned count = 99;

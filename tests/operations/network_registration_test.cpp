@@ -55,6 +55,7 @@ TEST_F(NetworkRegistration, GuardCodesInOrder) {
         {"KtGetPacketAttachState", [&] { return KtGetPacketAttachState(&value); }},
         {"KtGetNetworkSelectionMode", [&] { return KtGetNetworkSelectionMode(&value); }},
         {"KtGetOperatorName", [&] { return KtGetOperatorName(text, sizeof text, &value); }},
+        {"KtGetOperatorCode", [&] { return KtGetOperatorCode(text, sizeof text); }},
         {"KtScanNetworks", [&] { return KtScanNetworks(&list, &count); }},
         {"KtSelectNetwork", [&] { return KtSelectNetwork(0, 0, 0); }},
         {"KtIsSystemSelectionSupported", [&] { return KtIsSystemSelectionSupported(&value); }},
@@ -390,6 +391,40 @@ TEST_F(NetworkRegistration, CodesWithLeadingZerosSelectTheirNetwork) {
     EXPECT_EQ(KtSelectNetworkByCode(1, "26 01", 1), KtErrorInvalidArgument);
     EXPECT_EQ(KtSelectNetworkByCode(1, nullptr, 1), KtErrorInvalidArgument);
     EXPECT_EQ(KtSelectNetworkByCode(0, nullptr, 0), KtSuccess);
+}
+
+// The registered network's code comes out with the digits the card wrote,
+// and the card names its operator by the long name again afterwards.
+TEST_F(NetworkRegistration, RegisteredNetworkCodeKeepsItsDigits) {
+    const char* const codes[] = {"00101", "00102", "310260", "26201"};
+    sim.Edit([&](cardsim::CardState& s) {
+        s.network.operators.clear();
+        for (const char* code : codes) s.network.operators.push_back({code, "Net", "N", 2});
+    });
+    ASSERT_TRUE(BringUp());
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        // The card answers for the network it is on; registration stays.
+        sim.Edit([&](cardsim::CardState& s) { s.network.homeCode = code; });
+        char digits[8];
+        std::memset(digits, 'x', sizeof digits);
+        ASSERT_EQ(KtGetOperatorCode(digits, sizeof digits), KtSuccess);
+        EXPECT_STREQ(digits, code);
+        EXPECT_EQ(sim.Snapshot().session.copsFormat, 0);
+        char name[17];
+        ASSERT_EQ(KtGetOperatorName(name, sizeof name, nullptr), KtSuccess);
+        EXPECT_STREQ(name, "Net");
+    }
+    char digits[8];
+    EXPECT_EQ(KtGetOperatorCode(digits, 7), KtErrorInvalidArgument);
+    EXPECT_EQ(KtGetOperatorCode(nullptr, 8), KtErrorInvalidArgument);
+    // Not registered: nothing is asked, and the buffer is empty.
+    GSM::TheDevice().SetPacketSwitchedState(0, 1);
+    Mark();
+    std::memset(digits, 'x', sizeof digits);
+    ASSERT_EQ(KtGetOperatorCode(digits, sizeof digits), KtSuccess);
+    EXPECT_EQ(std::string(digits, sizeof digits), std::string(sizeof digits, '\0'));
+    EXPECT_EQ(SentSinceMark("AT+COPS*"), 0);
 }
 
 }  // namespace

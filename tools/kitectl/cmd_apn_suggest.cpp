@@ -1,22 +1,48 @@
 // apn suggest: the APNs Debian's providers' database lists for the SIM's
-// home network (from its IMSI). Only a list: the user picks one with
-// 'apn set' or 'connect --apn'.
+// home network (from its IMSI), or for the network the card is registered
+// with when the SIM does not give its IMSI. Only a list: the user picks one
+// with 'apn set' or 'connect --apn'.
 #include "kite/kite.h"
 #include "profile/provider_database.h"
+#include "profile/suggestion_network.h"
 #include "tools/kitectl/commands.h"
 #include "tools/kitectl/exit_status.h"
+#include "tools/kitectl/result_text.h"
 
 KITECTL_COMMAND(RunApnSuggest) {
-    char imsi[32] = {};
-    const KtResult code = KtGetImsi(imsi, sizeof imsi);
-    if (code < 0) return context.out.Fail("reading the SIM's IMSI failed", code);
-    const HomeNetwork home = HomeNetworkFrom(imsi);
+    KtResult imsiResult = KtSuccess;
+    const SuggestionNetwork chosen = ChooseSuggestionNetwork(
+        [&](std::string* text) {
+            char imsi[32] = {};
+            imsiResult = KtGetImsi(imsi, sizeof imsi);
+            if (imsiResult < 0) return false;
+            *text = imsi;
+            return true;
+        },
+        [](std::string* text) {
+            char digits[16] = {};
+            if (KtGetOperatorCode(digits, sizeof digits) < 0) return false;
+            *text = digits;
+            return true;
+        });
+    if (chosen.source == NetworkSource::None && imsiResult < 0) {
+        return context.out.Fail("reading the SIM's IMSI failed", imsiResult);
+    }
+    const bool registered = chosen.source == NetworkSource::Registered;
+    if (registered) {
+        const std::string why = imsiResult < 0 ? "cannot be read (" + ResultText(imsiResult) + ")"
+                                               : "is no network code";
+        context.out.Note("The SIM's IMSI " + why + "; looking up the registered network " +
+                         NetworkLabel(chosen) + ".");
+    }
     std::string problem;
-    const std::vector<ApnSuggestion> found = FindApns(ProviderDatabasePath(), home, &problem);
+    const std::vector<ApnSuggestion> found =
+        FindApns(ProviderDatabasePath(), chosen.network, &problem);
     if (found.empty()) {
-        const std::string why = problem.empty()
-                                    ? "the providers' database has no entry for this SIM's network"
-                                    : problem;
+        const std::string why =
+            !problem.empty() ? problem
+            : registered     ? "the providers' database has no entry for the registered network"
+                             : "the providers' database has no entry for this SIM's network";
         return context.out.Refuse("no APN suggestion was found: " + why, ExitFailed);
     }
     Value list = Value::Array();
@@ -36,7 +62,11 @@ KITECTL_COMMAND(RunApnSuggest) {
                 .Add("name_servers", "Name servers", servers));
     }
     context.out.Print(Value::Object()
-                          .Add("country_code", "Country code", Value::Str(home.mcc))
+                          .Add("country_code", "Country code", Value::Str(chosen.network.mcc))
+                          .Add("network_source", "", Value::Str(registered ? "registered" : "sim"))
+                          .Add("", "Network",
+                               Value::Str(registered ? "registered network " + NetworkLabel(chosen)
+                                                     : "the SIM's home network"))
                           .Add("suggestions", "Suggestions", list));
     if (found.size() > 1) {
         context.out.Note(

@@ -130,6 +130,7 @@ KITECTL_COMMAND(RunNetworksCurrent) {
                code < 0 ? Value::Null(FailureNote(code))
                : *name  ? Value::Str(name)
                         : Value::Null("none"));
+    report.Add("operator_code", "Operator code", OperatorCodeField());
     report.Add("technology", "Technology", NameOrFailure(code, TechnologyText(technology)));
     int mode = 0;
     code = KtGetNetworkSelectionMode(&mode);

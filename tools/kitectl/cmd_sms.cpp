@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "kite/kite.h"
 #include "kite/sms/pdu_encoder.h"
@@ -13,6 +14,7 @@
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
 #include "tools/kitectl/exit_status.h"
+#include "tools/kitectl/message_parts.h"
 
 namespace {
 
@@ -297,13 +299,46 @@ KITECTL_COMMAND(RunSmsSendStored) {
     return ReportDone(context, "Message " + std::to_string(index) + " sent.");
 }
 
+// The listing says which message the index belongs to; the card itself
+// answers OK for an empty place, so an index no listed message has is
+// refused here.
 KITECTL_COMMAND(RunSmsDelete) {
     int index = 0;
     ParseIndex(args.positionals[0], &index);
-    const KtResult code = KtDeleteSmsMessage(index);
-    if (code < 0)
-        return context.out.Fail("deleting message " + std::to_string(index) + " failed", code);
-    return ReportDone(context, "Message " + std::to_string(index) + " deleted.");
+    const std::string what = "deleting message " + std::to_string(index) + " failed";
+    SmsJoinedMessage* list = nullptr;
+    int count = 0;
+    const KtResult listed = KtListJoinedSmsMessages(&list, &count);
+    if (listed < 0) return context.out.Fail(what + ": listing the messages failed", listed);
+    const std::vector<int> targets = IndexesToDelete(list, count, index, args.Has("--part"));
+    KtFreeMemory(list);
+    if (targets.empty()) {
+        return context.out.Refuse(what + ": no stored message has index " + std::to_string(index),
+                                  ExitFailed);
+    }
+    Value deleted = Value::Array();
+    std::string indexes;
+    for (const int target : targets) {
+        const KtResult code = KtDeleteSmsMessage(target);
+        if (code < 0) {
+            if (!indexes.empty()) context.out.Note("Deleted before the failure: " + indexes + ".");
+            return context.out.Fail("deleting message " + std::to_string(target) + " failed", code);
+        }
+        deleted.Push(Value::Int(target));
+        indexes += (indexes.empty() ? "" : ", ") + std::to_string(target);
+    }
+    const std::string message =
+        targets.size() == 1
+            ? "Message " + std::to_string(index) + " deleted."
+            : "Message " + std::to_string(index) + " deleted with every part: " + indexes + ".";
+    context.out.Text(message + "\n");
+    if (context.out.Json()) {
+        context.out.Print(Value::Object()
+                              .Add("done", "", Value::Bool(true))
+                              .Add("message", "", Value::Str(message))
+                              .Add("deleted", "", deleted));
+    }
+    return ExitOk;
 }
 
 KITECTL_COMMAND(RunSmsStorage) {

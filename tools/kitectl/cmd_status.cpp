@@ -76,6 +76,7 @@ KITECTL_COMMAND(RunStatus) {
                code < 0 ? Value::Null(FailureNote(code))
                : *name  ? Value::Str(name)
                         : Value::Null("none"));
+    status.Add("operator_code", "Operator code", OperatorCodeField());
     status.Add("technology", "Technology", NameOrFailure(code, TechnologyText(technology)));
     const int mode = Get(KtGetNetworkSelectionMode, &code);
     status.Add("selection", "Selection", NameOrFailure(code, SelectionModeText(mode)));

@@ -20,6 +20,13 @@ Value NameOrFailure(KtResult code, const char* name) {
     return code < 0 ? Value::Null(FailureNote(code)) : Value::Str(name);
 }
 
+Value OperatorCodeField() {
+    char digits[16] = {};
+    const KtResult code = KtGetOperatorCode(digits, sizeof digits);
+    if (code < 0) return Value::Null(FailureNote(code));
+    return *digits ? Value::Str(digits) : Value::Null("none");
+}
+
 const char* PinStateText(int state) {
     static const char* const kTexts[] = {
         "unknown",   "READY",      "SIM PIN",     "SIM PUK",       "SIM PIN2",

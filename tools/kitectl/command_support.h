@@ -15,6 +15,9 @@ Value TextOrFailure(KtResult code, const char* text);
 Value IntOrFailure(KtResult code, long long value);
 // A name, or a null that shows the failure.
 Value NameOrFailure(KtResult code, const char* name);
+// The registered network's code with its digits ("00101"), "none" while
+// not registered, or a null that shows the failure.
+Value OperatorCodeField();
 // "not available: 0x84000008 (KtErrorNotAvailable)".
 std::string FailureNote(KtResult code);
 

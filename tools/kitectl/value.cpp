@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/kitectl/display_width.h"
+
 namespace {
 
 // Table cells and "Label: value" lines stay on one line each.
@@ -17,10 +19,6 @@ std::string OneLine(const std::string& text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     }
     return out;
-}
-
-std::string Pad(const std::string& text, size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 }  // namespace
@@ -230,7 +228,7 @@ void Value::AppendHuman(std::string& out, const std::string& indent) const {
         return;
     }
     size_t width = 0;
-    for (const std::string& label : labels_) width = std::max(width, label.size());
+    for (const std::string& label : labels_) width = std::max(width, DisplayWidth(label));
     for (size_t i = 0; i < keys_.size(); ++i) {
         if (labels_[i].empty()) continue;
         const Value& value = values_[i];
@@ -241,7 +239,7 @@ void Value::AppendHuman(std::string& out, const std::string& indent) const {
             out += indent + labels_[i] + ":\n";
             value.AppendHuman(out, indent + "  ");
         } else {
-            out += indent + Pad(labels_[i] + ":", width + 2) + value.Scalar() + "\n";
+            out += indent + PadToWidth(labels_[i] + ":", width + 2) + value.Scalar() + "\n";
         }
     }
 }
@@ -261,14 +259,17 @@ void Value::AppendTable(std::string& out, const std::string& indent) const {
         for (size_t c : columns) row.push_back(item.Get(first.keys_[c]).Scalar());
         rows.push_back(row);
     }
+    // Columns line up on the terminal, not in bytes: "Grüße €" is 7 wide.
     std::vector<size_t> widths(columns.size(), 0);
     for (const auto& row : rows) {
-        for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+        for (size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+        }
     }
     for (const auto& row : rows) {
         std::string line = indent;
         for (size_t c = 0; c < row.size(); ++c) {
-            line += c + 1 < row.size() ? Pad(row[c], widths[c] + 2) : row[c];
+            line += c + 1 < row.size() ? PadToWidth(row[c], widths[c] + 2) : row[c];
         }
         out += line + "\n";
     }
