@@ -18,8 +18,10 @@ export KITE_LOAD_CYCLES="${KITE_LOAD_CYCLES:-1000}"
 # Under the sanitizers every thread and allocation is several times slower:
 # the fixed long waits (30 s radio and SIM waits, the 20 s busy give-up) and
 # the thousand-cycle load test prove nothing more there than in the normal
-# run, and would only lengthen it.
-SANITIZER_SKIP='GivesUpAfterThirtySeconds|StaysNotReadyReadsAsUnknownAfterThirtyAttempts|BusyForEverEndsInTheBusyTimeout|CardBusyForTheRealTwentySeconds|Load\.'
+# run, and would only lengthen it. The same holds for the README's demo run:
+# it checks the scripts and what they leave on the host, and its program is
+# the one the window's system tests already run under the sanitizers.
+SANITIZER_SKIP='GivesUpAfterThirtySeconds|StaysNotReadyReadsAsUnknownAfterThirtyAttempts|BusyForEverEndsInTheBusyTimeout|CardBusyForTheRealTwentySeconds|Load\.|RunCommand\.HeadlessRun'
 
 has_stage() { case " $STAGES " in *" $1 "*) return 0 ;; esac; return 1; }
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/kitectl/value.h"
+
 TEST(KitectlOutput, ControlCharactersAreNeutralised) {
     struct Case {
         std::string in;
@@ -27,7 +29,8 @@ TEST(KitectlOutput, ControlCharactersAreNeutralised) {
     for (const Case& c : cases) EXPECT_EQ(ForTerminal(c.in), c.out) << c.in;
 }
 
-// The raw paths (a message body, a monitor line, a note) all go through it.
+// The raw paths (a message body, a monitor line, a note) and the tables and
+// "Label: value" lines all go through it.
 TEST(KitectlOutput, TextAndNotesAreFiltered) {
     char* outText = nullptr;
     char* errText = nullptr;
@@ -38,11 +41,14 @@ TEST(KitectlOutput, TextAndNotesAreFiltered) {
         Output output(out, err, false);
         output.Text("message: \x1b[2Jhello\n");
         output.Note("from \x1b]0;x\x07");
+        output.Print(Value::Object().Add("name", "Operator",
+                                         Value::Str("net\xc2\x9b"
+                                                    "2J")));
         output.Flush();
     }
     std::fclose(out);
     std::fclose(err);
-    EXPECT_EQ(std::string(outText, outSize), "message:  [2Jhello\n");
+    EXPECT_EQ(std::string(outText, outSize), "message:  [2Jhello\nOperator: net 2J\n");
     EXPECT_EQ(std::string(errText, errSize), "from  ]0;x \n");
     free(outText);
     free(errText);

@@ -28,7 +28,7 @@ void Output::Print(const Value& value) {
     if (json_) {
         std::fprintf(out_, "%s\n", value.Json().c_str());
     } else {
-        std::fputs(value.Human().c_str(), out_);
+        std::fputs(ForTerminal(value.Human()).c_str(), out_);
     }
     std::fflush(out_);
 }
