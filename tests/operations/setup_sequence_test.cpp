@@ -124,12 +124,23 @@ TEST_F(CardSetup, UnlockedSimReachesInitializedWithTheCardsReports) {
     EXPECT_TRUE(WaitUntil([&] { return device.GetWcdmaSignalQuality() == 3; },
                           std::chrono::milliseconds(2000)));
 
-    const std::vector<int> events = notifications.EventNumbers();
-    for (int expected : {EventDeviceState, EventSimState, EventPacketSwitchedState, EventEdgeState,
-                         EventSignalQuality, EventWcdmaSignalQuality}) {
-        EXPECT_NE(std::find(events.begin(), events.end(), expected), events.end())
-            << "notification " << expected;
-    }
+    // Each state is set before its notification is posted, and notifications
+    // reach the callback on the Communicator's thread: wait for them.
+    const std::vector<int> expected = {EventDeviceState,         EventSimState,
+                                       EventPacketSwitchedState, EventEdgeState,
+                                       EventSignalQuality,       EventWcdmaSignalQuality};
+    const auto missing = [&] {
+        const std::vector<int> events = notifications.EventNumbers();
+        std::vector<int> absent;
+        for (int event : expected) {
+            if (std::find(events.begin(), events.end(), event) == events.end()) {
+                absent.push_back(event);
+            }
+        }
+        return absent;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return missing().empty(); }, std::chrono::milliseconds(2000)))
+        << "notifications missing: " << ::testing::PrintToString(missing());
 }
 
 TEST_F(CardSetup, RegisteredAtPowerOnIsLearntFromTheQueries) {
