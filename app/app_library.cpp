@@ -58,3 +58,12 @@ KtResult AppLibrary::AnswerUssd(const char*, UssdReply*) {
 KtResult AppLibrary::CancelUssd() {
     return KtErrorNotSupported;
 }
+KtResult AppLibrary::ListJoinedSmsMessages(std::vector<JoinedSms>*) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::SendSmsText(const SmsRecord&, const std::string&, int, int*) {
+    return KtErrorNotSupported;
+}
+int AppLibrary::MaxSmsParts() {
+    return 1;
+}

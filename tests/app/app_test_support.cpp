@@ -11,8 +11,8 @@
 #include "app/apn_suggestion.h"
 #include "app/app_device_model.h"
 #include "app/app_events.h"
-#include "app/desktop_notifier.h"
 #include "app/app_settings.h"
+#include "app/desktop_notifier.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
 #include "app/sarvo_app.h"
@@ -98,6 +98,9 @@ FakeLibrary::FakeLibrary() {
         }
         return KtCmsError(321);
     }));
+    ON_CALL(*this, ListJoinedSmsMessages(_)).WillByDefault(Return(KtErrorNotSupported));
+    ON_CALL(*this, SendSmsText(_, _, _, _)).WillByDefault(Return(KtErrorNotSupported));
+    ON_CALL(*this, MaxSmsParts()).WillByDefault(Return(1));
     ON_CALL(*this, GetSmsStorageState(_, _)).WillByDefault(Invoke([this](int* total, int* used) {
         *total = storageTotal;
         *used = static_cast<int>(messages.size());
