@@ -1,6 +1,7 @@
 // The messages window against the fake library: the order of the list, the
 // storage line, a delete that re-reads first, the counter, the USSD field
-// with a menu, and the right-click menu's entry.
+// with a menu, and the right-click menu's entry; with a library that joins
+// long messages, one row a message and a delete of all its parts.
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -8,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include <cstring>
+#include <map>
 
 #include "app/app_events.h"
 #include "app/frame_main.h"
@@ -180,6 +182,128 @@ TEST_F(MessagesWindowTest, TheMainWindowMenuHasTheEntryAndTheShortcut) {
     ASSERT_NE(item->GetAccel(), nullptr);
     EXPECT_EQ(item->GetAccel()->GetKeyCode(), 'M');
     EXPECT_EQ(item->GetAccel()->GetFlags(), wxACCEL_CTRL);
+}
+
+// A library with whole messages: the fake joins the parts that partsOf
+// names (listed in part order in its storage) and sends text of any length.
+class WholeMessagesTest : public MessagesWindowTest {
+  protected:
+    struct PartOf {
+        int reference, part, count;
+    };
+
+    void SetUp() override {
+        MessagesWindowTest::SetUp();
+        if (IsSkipped()) return;
+        ON_CALL(library, MaxSmsParts()).WillByDefault(Return(255));
+        ON_CALL(library, ListJoinedSmsMessages(_))
+            .WillByDefault([this](std::vector<JoinedSms>* out) {
+                out->clear();
+                std::map<int, size_t> open;  // reference -> position in out
+                for (const SmsRecord& r : library.messages) {
+                    const auto part = partsOf.find(r.index);
+                    const auto joined =
+                        part == partsOf.end() ? open.end() : open.find(part->second.reference);
+                    if (joined != open.end()) {
+                        JoinedSms& m = (*out)[joined->second];
+                        m.text += r.text;
+                        m.indexes.push_back(r.index);
+                        m.complete = static_cast<int>(m.indexes.size()) == m.partCount;
+                        continue;
+                    }
+                    JoinedSms m;
+                    m.record = r;
+                    m.text = r.text;
+                    m.indexes = {r.index};
+                    if (part != partsOf.end()) {
+                        m.partCount = part->second.count;
+                        m.complete = m.partCount == 1;
+                        open[part->second.reference] = out->size();
+                    }
+                    out->push_back(m);
+                }
+                return KtSuccess;
+            });
+        // "Short", a long message in three parts and one of which a part
+        // never came.
+        library.messages = {Message(0, "+4917100001", 1000, "Short"),
+                            Message(4, "+4917100002", 3000, kPart1),
+                            Message(5, "+4917100002", 3000, kPart2),
+                            Message(6, "+4917100002", 3000, kPart3),
+                            Message(7, "+4917100003", 2000, "First of three, "),
+                            Message(9, "+4917100003", 2000, "third of three")};
+        partsOf = {
+            {4, {42, 1, 3}}, {5, {42, 2, 3}}, {6, {42, 3, 3}}, {7, {43, 1, 3}}, {9, {43, 3, 3}}};
+        window->ReloadMessages();
+        Pump();
+    }
+
+    std::vector<std::string> Whole() const {
+        std::vector<std::string> texts;
+        for (const JoinedSms& m : window->Rows()) texts.push_back(m.text);
+        return texts;
+    }
+
+    static constexpr const char* kPart1 =
+        "This message is longer than one part can hold, so the phone that sent it cut it ";
+    static constexpr const char* kPart2 = "into three parts, which the card stores one by one, ";
+    static constexpr const char* kPart3 = "and the window shows again as one.";
+    const std::string kLong = std::string(kPart1) + kPart2 + kPart3;
+    std::map<int, PartOf> partsOf;
+};
+
+TEST_F(WholeMessagesTest, ALongMessageIsOneRowAndAnIncompleteOneSaysSo) {
+    EXPECT_EQ(Whole(),
+              (std::vector<std::string>{kLong, "First of three, third of three", "Short"}));
+    EXPECT_EQ(window->list->GetItemCount(), 3);
+    EXPECT_EQ(window->list->GetItemText(0, 0), "+4917100002");
+    EXPECT_EQ(window->list->GetItemText(0, 2), wxString(kLong).Left(60) + "...");
+    Select(0);
+    EXPECT_EQ(window->fullText->GetValue(), kLong);
+    EXPECT_EQ(window->list->GetItemText(1, 2), "(2 of 3 parts) First of three, third of three");
+    Select(1);
+    EXPECT_EQ(window->fullText->GetValue(),
+              "First of three, third of three\n\n(Incomplete: 2 of 3 parts are on the card.)");
+}
+
+TEST_F(WholeMessagesTest, DeleteRemovesEveryPartAfterOneQuestion) {
+    Select(0);
+    answers = {wxYES};
+    Click(window->deleteButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Delete this message and its 3 parts?");
+    EXPECT_EQ(Whole(), (std::vector<std::string>{"First of three, third of three", "Short"}));
+    EXPECT_EQ(library.messages.size(), 3u);
+    EXPECT_EQ(window->storageText->GetLabel(), "Storage: 3 of 30");
+
+    // The parts there of an incomplete one; then a single part, read again
+    // first and asked about as ever.
+    Select(0);
+    answers = {wxYES};
+    Click(window->deleteButton);
+    EXPECT_EQ(boxes.back().text, "Delete this message and its 2 parts?");
+    EXPECT_CALL(library, ReadSmsMessage(0, _));
+    Select(0);
+    answers = {wxYES};
+    Click(window->deleteButton);
+    EXPECT_EQ(boxes.back().text, "Delete this message?");
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(library.messages.empty());
+    EXPECT_TRUE(Whole().empty());
+}
+
+TEST_F(WholeMessagesTest, ALongMessageThatChangedMeanwhileIsNotDeleted) {
+    Select(0);
+    // Another program deleted the middle part and stored something there.
+    library.messages[2] = Message(5, "+4917100004", 5000, "Someone else's");
+    partsOf.erase(5);
+    EXPECT_CALL(library, DeleteSmsMessage(_)).Times(0);
+    answers = {wxYES, wxOK};
+    Click(window->deleteButton);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].text.Contains("no longer on the card")) << boxes[1].text;
+    EXPECT_EQ(Whole().front(), "Someone else's");
+    EXPECT_EQ(library.messages.size(), 6u);
 }
 
 }  // namespace
