@@ -34,6 +34,13 @@ std::string ToLibraryText(const wxString& text) {
     return raw.data() ? std::string(raw.data()) : std::string();
 }
 
+bool FitsLibraryText(const wxString& text) {
+    if (text.empty()) return true;
+    const wxCharBuffer buffer = text.mb_str(wxConvLibc);
+    return buffer.data() != nullptr && buffer.length() > 0 &&
+           wxString(buffer.data(), wxConvLibc) == text;
+}
+
 KtResult AppLibrary::ListSmsMessages(std::vector<SmsRecord>*) {
     return KtErrorNotSupported;
 }

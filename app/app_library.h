@@ -103,3 +103,6 @@ void SetAppLibrary(AppLibrary* library);
 // process locale, which is how the library converts the card's quoted text.
 wxString FromLibraryText(const char* text);
 std::string ToLibraryText(const wxString& text);
+// True when the locale holds every character of text, so the library gets
+// exactly what was typed.
+bool FitsLibraryText(const wxString& text);

@@ -15,12 +15,15 @@
 #include "app/message_box.h"
 #include "app/message_rows.h"
 #include "kite/frame/platform_root.h"
+#include "kite/text/host_text.h"
 #include "profile/provider_balance.h"
 
 namespace {
 
-constexpr int kSmsKindSubmit = 3;
 constexpr int kImsiSize = 32;
+// Text the locale cannot hold would reach the card changed.
+constexpr const char* kNotInLocale =
+    "The text has characters the language setting of this session cannot hold.";
 
 wxString UssdStatusNote(int status) {
     switch (status) {
@@ -234,34 +237,59 @@ void FrameMessages::OnDelete(wxCommandEvent&) {
     ReloadMessages();
 }
 
+int FrameMessages::MaxParts() const {
+    AppLibrary* library = TheAppLibrary();
+    return library ? library->MaxSmsParts() : 1;
+}
+
 void FrameMessages::OnComposeChanged(wxCommandEvent&) {
-    const ComposeCount count = CountComposed(ToLibraryText(composeText->GetValue()));
-    wxString text = ComposeCountText(count);
-    if (count.parts > 1) text += " (too long: one message at a time)";
+    const wxString typed = composeText->GetValue();
+    const ComposeCount count = CountComposed(ToLibraryText(typed));
+    const bool fits = count.valid && FitsLibraryText(typed);
+    const int maxParts = MaxParts();
+    wxString text = fits ? wxString(ComposeCountText(count)) : wxString(kNotInLocale);
+    if (fits && count.parts > maxParts) {
+        text += maxParts == 1 ? wxString(" (too long: one message at a time)")
+                              : wxString::Format(" (too long: at most %d parts)", maxParts);
+    }
     counterText->SetLabel(text);
-    sendButton->Enable(count.parts == 1 && count.units > 0 &&
+    sendButton->Enable(fits && count.parts <= maxParts && count.units > 0 &&
                        !numberField->GetValue().Trim().IsEmpty());
 }
 
 void FrameMessages::OnSend(wxCommandEvent&) {
     AppLibrary* library = TheAppLibrary();
     if (!library) return;
-    const std::string text = ToLibraryText(composeText->GetValue());
+    const wxString typed = composeText->GetValue();
+    const std::string text = ToLibraryText(typed);
+    if (!FitsLibraryText(typed) || !IsValidHostText(text.c_str())) {
+        ShowBox(wxString(kNotInLocale) + "\nNothing was sent.", wxOK | wxICON_EXCLAMATION);
+        return;
+    }
     const std::string number = ToLibraryText(numberField->GetValue());
     SmsRecord record;
     std::memset(&record, 0, sizeof record);
-    record.kind = kSmsKindSubmit;
-    record.coding = CountComposed(text).coding;
-    std::strncpy(record.number, number.c_str(), sizeof record.number - 1);
-    std::strncpy(record.text, text.c_str(), sizeof record.text - 1);
+    record.kind = SmsKindSubmit;
+    CopyHostText(record.number, sizeof record.number, number.c_str());
     wxBusyCursor busy;
-    const KtResult result = library->SendSmsMessage(record);
+    int parts = 1;
+    KtResult result;
+    if (MaxParts() > 1) {
+        // The whole text: the library picks the coding and cuts the parts.
+        result = library->SendSmsText(record, text, KtSmsCodingAuto, &parts);
+    } else {
+        record.coding = CountComposed(text).coding;
+        CopyHostText(record.text, sizeof record.text, text.c_str());
+        result = library->SendSmsMessage(record);
+    }
     if (result < 0) {
         ShowBox(Failure("Sending the message failed!", result), wxOK | wxICON_ERROR);
         return;
     }
     composeText->Clear();
-    counterText->SetLabel("Message sent to " + numberField->GetValue() + ".");
+    const wxString to = numberField->GetValue();
+    counterText->SetLabel(parts > 1 ? wxString::Format("Message sent to %s in %d parts.", to, parts)
+                                    : "Message sent to " + to + ".");
 }
 
 // ---- USSD -------------------------------------------------------------------------

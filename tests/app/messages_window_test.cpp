@@ -1,7 +1,8 @@
 // The messages window against the fake library: the order of the list, the
 // storage line, a delete that re-reads first, the counter, the USSD field
 // with a menu, and the right-click menu's entry; with a library that joins
-// long messages, one row a message and a delete of all its parts.
+// long messages, one row a message and a delete of all its parts, and text
+// of any length composed and sent whole.
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -16,6 +17,7 @@
 #include "app/frame_messages.h"
 #include "app/main_window_menu.h"
 #include "app/sarvo_app.h"
+#include "support/locale_guard.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -304,6 +306,93 @@ TEST_F(WholeMessagesTest, ALongMessageThatChangedMeanwhileIsNotDeleted) {
     EXPECT_TRUE(boxes[1].text.Contains("no longer on the card")) << boxes[1].text;
     EXPECT_EQ(Whole().front(), "Someone else's");
     EXPECT_EQ(library.messages.size(), 6u);
+}
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// 400 characters, one of them the euro sign (401 GSM places: three parts).
+const std::string kLong400 = Repeat("abcdefghi ", 20) + "Price: 5€ " + Repeat("jklmnopqr ", 19);
+
+TEST_F(WholeMessagesTest, TheCounterAllowsAnyLengthTheLibrarySends) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    window->numberField->SetValue("+4917100002");
+    struct Row {
+        std::string text;
+        int maxParts;
+        const char* counter;
+        bool send;
+    };
+    const Row rows[] = {
+        {"Grüße €", 255, "152 characters left, 1 part, GSM 7-bit", true},
+        {kLong400, 255, "58 characters left, 3 parts, GSM 7-bit", true},
+        {Repeat("ж", 71), 255, "63 characters left, 2 parts, UCS2", true},
+        {kLong400, 2, "58 characters left, 3 parts, GSM 7-bit (too long: at most 2 parts)", false},
+        {"", 255, "160 characters left, 1 part, GSM 7-bit", false},
+    };
+    for (const Row& row : rows) {
+        ON_CALL(library, MaxSmsParts()).WillByDefault(Return(row.maxParts));
+        window->composeText->SetValue(wxString::FromUTF8(row.text.c_str()));
+        Pump();
+        EXPECT_EQ(window->counterText->GetLabel(), row.counter) << row.text;
+        EXPECT_EQ(window->sendButton->IsEnabled(), row.send) << row.text;
+    }
+}
+
+TEST_F(WholeMessagesTest, SendHandsTheWholeTextToTheLibrary) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    struct Row {
+        std::string text;
+        int parts;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"Grüße €", 1, "Message sent to +4917100002."},
+        {kLong400, 3, "Message sent to +4917100002 in 3 parts."},
+    };
+    for (const Row& row : rows) {
+        window->numberField->SetValue("+4917100002");
+        window->composeText->SetValue(wxString::FromUTF8(row.text.c_str()));
+        Pump();
+        EXPECT_CALL(library, SendSmsText(_, row.text, KtSmsCodingAuto, _))
+            .WillOnce([&](const SmsRecord& envelope, const std::string&, int, int* parts) {
+                EXPECT_STREQ(envelope.number, "+4917100002");
+                EXPECT_EQ(envelope.kind, SmsKindSubmit);
+                *parts = row.parts;
+                return KtSuccess;
+            });
+        EXPECT_CALL(library, SendSmsMessage(_)).Times(0);
+        Click(window->sendButton);
+        testing::Mock::VerifyAndClearExpectations(&library);
+        EXPECT_EQ(window->counterText->GetLabel(), row.after);
+        EXPECT_TRUE(window->composeText->IsEmpty());
+    }
+}
+
+TEST_F(WholeMessagesTest, TextTheLocaleCannotHoldIsNeverSent) {
+    LocaleGuard guard(kLatin9Locale);
+    REQUIRE_LOCALE(guard, kLatin9Locale);
+    window->numberField->SetValue("+4917100002");
+    window->composeText->SetValue(wxString::FromUTF8("Привет"));
+    Pump();
+    const wxString refused =
+        "The text has characters the language setting of this session cannot hold.";
+    EXPECT_EQ(window->counterText->GetLabel(), refused);
+    EXPECT_FALSE(window->sendButton->IsEnabled());
+    EXPECT_CALL(library, SendSmsText(_, _, _, _)).Times(0);
+    EXPECT_CALL(library, SendSmsMessage(_)).Times(0);
+    Click(window->sendButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, refused + "\nNothing was sent.");
+    // The euro sign is in ISO 8859-15.
+    window->composeText->SetValue(wxString::FromUTF8("5 €"));
+    Pump();
+    EXPECT_EQ(window->counterText->GetLabel(), "156 characters left, 1 part, GSM 7-bit");
 }
 
 }  // namespace
