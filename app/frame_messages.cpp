@@ -14,6 +14,7 @@
 #include "app/compose_counter.h"
 #include "app/message_box.h"
 #include "app/message_rows.h"
+#include "app/ussd_answer.h"
 #include "kite/frame/platform_root.h"
 #include "kite/text/host_text.h"
 #include "profile/provider_balance.h"
@@ -24,6 +25,8 @@ constexpr int kImsiSize = 32;
 // Text the locale cannot hold would reach the card changed.
 constexpr const char* kNotInLocale =
     "The text has characters the language setting of this session cannot hold.";
+constexpr const char* kAnswerNotGsm = "The answer has characters the network cannot take.";
+constexpr const char* kAnswerTooLong = "The answer is too long: at most 160 characters.";
 
 wxString UssdStatusNote(int status) {
     switch (status) {
@@ -321,8 +324,7 @@ void FrameMessages::RunUssd(const std::string& text, bool answer) {
                         : library->SendUssd(text.c_str(), &reply);
     }
     if (result == KtErrorInvalidArgument) {
-        ussdReply->SetValue(answer ? "The answer has characters the network cannot take."
-                                   : "A USSD code has only digits, * and #.");
+        ussdReply->SetValue(answer ? kAnswerNotGsm : "A USSD code has only digits, * and #.");
         return;
     }
     if (result < 0) {
@@ -336,7 +338,17 @@ void FrameMessages::RunUssd(const std::string& text, bool answer) {
 }
 
 void FrameMessages::OnUssd(wxCommandEvent&) {
-    RunUssd(ToLibraryText(ussdField->GetValue().Trim().Trim(false)), ussdMenuOpen);
+    const wxString typed = ussdField->GetValue().Trim().Trim(false);
+    if (ussdMenuOpen && !typed.empty()) {
+        const UssdAnswerCheck check = FitsLibraryText(typed)
+                                          ? CheckUssdAnswerText(ToLibraryText(typed))
+                                          : UssdAnswerCheck::NotGsm;
+        if (check != UssdAnswerCheck::Fits) {
+            ussdReply->SetValue(check == UssdAnswerCheck::TooLong ? kAnswerTooLong : kAnswerNotGsm);
+            return;
+        }
+    }
+    RunUssd(ToLibraryText(typed), ussdMenuOpen);
 }
 
 void FrameMessages::OnBalance(wxCommandEvent&) {

@@ -2,7 +2,7 @@
 // storage line, a delete that re-reads first, the counter, the USSD field
 // with a menu, and the right-click menu's entry; with a library that joins
 // long messages, one row a message and a delete of all its parts, and text
-// of any length composed and sent whole.
+// of any length composed and sent whole; USSD answers and replies in UTF-8.
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -393,6 +393,38 @@ TEST_F(WholeMessagesTest, TextTheLocaleCannotHoldIsNeverSent) {
     window->composeText->SetValue(wxString::FromUTF8("5 €"));
     Pump();
     EXPECT_EQ(window->counterText->GetLabel(), "156 characters left, 1 part, GSM 7-bit");
+}
+
+TEST_F(MessagesWindowTest, AUtf8AnswerIsCheckedByCharactersAndTheReplyShownWhole) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    EXPECT_CALL(library, SendUssd(StrEq("*110#"), _)).WillOnce([](const char*, UssdReply* r) {
+        r->status = UssdActionNeeded;
+        std::strcpy(r->text, "Grüße! 1 Guthaben");
+        return KtSuccess;
+    });
+    window->ussdField->SetValue("*110#");
+    Click(window->ussdButton);
+    EXPECT_EQ(window->ussdReply->GetValue(), wxString::FromUTF8("Grüße! 1 Guthaben"));
+
+    // 161 GSM characters in 170 bytes: refused here, with the reason.
+    EXPECT_CALL(library, AnswerUssd(_, _)).Times(0);
+    window->ussdField->SetValue(wxString::FromUTF8((std::string(151, 'a') + "üüüüüüüüüü").c_str()));
+    Click(window->ussdButton);
+    EXPECT_EQ(window->ussdReply->GetValue(), "The answer is too long: at most 160 characters.");
+    window->ussdField->SetValue(wxString::FromUTF8("Да"));
+    Click(window->ussdButton);
+    EXPECT_EQ(window->ussdReply->GetValue(), "The answer has characters the network cannot take.");
+    testing::Mock::VerifyAndClearExpectations(&library);
+
+    EXPECT_CALL(library, AnswerUssd(StrEq("Grüße €"), _)).WillOnce([](const char*, UssdReply* r) {
+        r->status = UssdDone;
+        std::strcpy(r->text, "Guthaben: 5 €");
+        return KtSuccess;
+    });
+    window->ussdField->SetValue(wxString::FromUTF8("Grüße €"));
+    Click(window->ussdButton);
+    EXPECT_EQ(window->ussdReply->GetValue(), wxString::FromUTF8("Guthaben: 5 €"));
 }
 
 }  // namespace
