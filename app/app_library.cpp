@@ -3,6 +3,9 @@
 #include <wx/strconv.h>
 
 #include <atomic>
+#include <cstring>
+
+#include "kite/text/host_text.h"
 
 namespace {
 // Read on the library's thread (the callbacks), written before the library
@@ -21,9 +24,23 @@ void SetAppLibrary(AppLibrary* library) {
 wxString FromLibraryText(const char* text) {
     if (!text || !*text) return wxString();
     wxString converted(text, wxConvLibc);
-    // A name the locale cannot convert is still better shown byte by byte
-    // than not at all.
-    if (converted.empty()) converted = wxString::From8BitData(text);
+    if (!converted.empty()) return converted;
+    // Text the locale cannot convert as a whole is still better shown than
+    // not at all, a character at a time: whole characters as they are, a
+    // byte of a broken sequence as the replacement character, and in a
+    // single-byte locale a byte without a character as the Latin-1 one.
+    const std::size_t length = std::strlen(text);
+    for (std::size_t at = 0; at < length;) {
+        const HostChar c = NextHostChar(text + at, length - at);
+        if (c.valid && c.unicode > 0) {
+            converted += wxUniChar(static_cast<unsigned>(c.unicode));
+        } else if (c.valid) {
+            converted += wxUniChar(static_cast<unsigned char>(text[at]));
+        } else {
+            converted += wxUniChar(0xFFFD);
+        }
+        at += c.bytes;
+    }
     return converted;
 }
 
@@ -32,6 +49,13 @@ std::string ToLibraryText(const wxString& text) {
     if (buffer.data() && (buffer.length() > 0 || text.empty())) return std::string(buffer.data());
     const wxCharBuffer raw = text.To8BitData();
     return raw.data() ? std::string(raw.data()) : std::string();
+}
+
+bool FitsLibraryText(const wxString& text) {
+    if (text.empty()) return true;
+    const wxCharBuffer buffer = text.mb_str(wxConvLibc);
+    return buffer.data() != nullptr && buffer.length() > 0 &&
+           wxString(buffer.data(), wxConvLibc) == text;
 }
 
 KtResult AppLibrary::ListSmsMessages(std::vector<SmsRecord>*) {
@@ -57,4 +81,13 @@ KtResult AppLibrary::AnswerUssd(const char*, UssdReply*) {
 }
 KtResult AppLibrary::CancelUssd() {
     return KtErrorNotSupported;
+}
+KtResult AppLibrary::ListJoinedSmsMessages(std::vector<JoinedSms>*) {
+    return KtErrorNotSupported;
+}
+KtResult AppLibrary::SendSmsText(const SmsRecord&, const std::string&, int, int*) {
+    return KtErrorNotSupported;
+}
+int AppLibrary::MaxSmsParts() {
+    return 1;
 }

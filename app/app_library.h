@@ -23,6 +23,16 @@ struct NetworkEntry {
     int accessTechnology = 0;  // 1 GSM, 2 UMTS
 };
 
+// One message of the joined listing, copied out of the library's block: a
+// plain message, or the parts of a concatenated message that are stored.
+struct JoinedSms {
+    SmsRecord record{};        // the first part stored; its text cut to the field
+    std::string text;          // the whole text of the parts stored, in order
+    std::vector<int> indexes;  // their storage indexes, in part order
+    int partCount = 1;         // the parts the message has
+    bool complete = true;      // false while some part is missing
+};
+
 class AppLibrary {
   public:
     virtual ~AppLibrary() = default;
@@ -80,6 +90,16 @@ class AppLibrary {
     virtual KtResult SendUssd(const char* code, UssdReply* reply);
     virtual KtResult AnswerUssd(const char* text, UssdReply* reply);
     virtual KtResult CancelUssd();
+
+    // Whole messages: the parts of concatenated messages joined, and text of
+    // any length sent as one concatenated message (coding as KtSendSmsText
+    // takes it). A library without them answers KtErrorNotSupported, and
+    // MaxSmsParts 1: the window then lists and sends one part at a time.
+    virtual KtResult ListJoinedSmsMessages(std::vector<JoinedSms>* messages);
+    virtual KtResult SendSmsText(const SmsRecord& envelope, const std::string& text, int coding,
+                                 int* parts);
+    // The most parts SendSmsText sends for one text.
+    virtual int MaxSmsParts();
 };
 
 // The installed library; null until the program (or a test) installs one.
@@ -90,3 +110,6 @@ void SetAppLibrary(AppLibrary* library);
 // process locale, which is how the library converts the card's quoted text.
 wxString FromLibraryText(const char* text);
 std::string ToLibraryText(const wxString& text);
+// True when the locale holds every character of text, so the library gets
+// exactly what was typed.
+bool FitsLibraryText(const wxString& text);

@@ -8,49 +8,25 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <ctime>
 
 #include "app/app_library.h"
 #include "app/compose_counter.h"
 #include "app/message_box.h"
-#include "profile/provider_balance.h"
+#include "app/message_rows.h"
+#include "app/ussd_answer.h"
 #include "kite/frame/platform_root.h"
+#include "kite/text/host_text.h"
+#include "profile/provider_balance.h"
 
 namespace {
 
-constexpr int kListStart = 60;  // characters of the text the list shows
-constexpr int kSmsKindSubmit = 3;
 constexpr int kImsiSize = 32;
-
-// The library turns the service centre's time stamp into a time value as
-// if it were local standard time; undo exactly that.
-wxString TimeText(std::int32_t timestamp) {
-    if (timestamp <= 0) return "";
-    tzset();
-    const std::time_t local = static_cast<std::time_t>(timestamp) - timezone;
-    struct tm fields;
-    if (gmtime_r(&local, &fields) == nullptr) return "";
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &fields);
-    return text;
-}
-
-// Newest first: messages without a time (written or sent here) count as
-// the newest, and equal times go by the card's index, the later first.
-bool Newer(const SmsRecord& a, const SmsRecord& b) {
-    const long long ta = a.timestamp > 0 ? a.timestamp : LLONG_MAX;
-    const long long tb = b.timestamp > 0 ? b.timestamp : LLONG_MAX;
-    if (ta != tb) return ta > tb;
-    return a.index > b.index;
-}
-
-bool SameMessage(const SmsRecord& a, const SmsRecord& b) {
-    return a.kind == b.kind && a.timestamp == b.timestamp &&
-           std::strncmp(a.number, b.number, sizeof a.number) == 0 &&
-           std::strncmp(a.text, b.text, sizeof a.text) == 0;
-}
+// Text the locale cannot hold would reach the card changed.
+constexpr const char* kNotInLocale =
+    "The text has characters the language setting of this session cannot hold.";
+constexpr const char* kAnswerNotGsm = "The answer has characters the network cannot take.";
+constexpr const char* kAnswerTooLong = "The answer is too long: at most 160 characters.";
 
 wxString UssdStatusNote(int status) {
     switch (status) {
@@ -145,10 +121,9 @@ int FrameMessages::ShowBox(const wxString& text, long style) {
 
 void FrameMessages::ReloadMessages() {
     AppLibrary* library = TheAppLibrary();
-    std::vector<SmsRecord> stored;
+    std::vector<JoinedSms> stored;
     if (library) {
-        const KtResult result = library->ListSmsMessages(&stored);
-        if (result < 0) stored.clear();
+        if (ReadStoredMessages(*library, &stored) < 0) stored.clear();
         int total = 0, used = 0;
         if (library->GetSmsStorageState(&total, &used) >= 0) {
             storageText->SetLabel(wxString::Format("Storage: %d of %d", used, total));
@@ -163,27 +138,20 @@ void FrameMessages::ReloadMessages() {
 }
 
 void FrameMessages::AddDeliveredMessage(const wxString& number, const wxString& text) {
-    SmsRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.kind = 1;
-    std::strncpy(record.number, ToLibraryText(number).c_str(), sizeof record.number - 1);
-    std::strncpy(record.text, ToLibraryText(text).c_str(), sizeof record.text - 1);
-    delivered.insert(delivered.begin(), record);
+    delivered.insert(delivered.begin(),
+                     DeliveredMessage(ToLibraryText(number), ToLibraryText(text)));
     ReloadMessages();
 }
 
 void FrameMessages::ShowList() {
     list->DeleteAllItems();
+    records.clear();
     for (size_t i = 0; i < messages.size(); ++i) {
-        const SmsRecord& m = messages[i];
-        const wxString who = FromLibraryText(m.number);
-        const long row =
-            list->InsertItem(static_cast<long>(i), m.kind == kSmsKindSubmit ? "To " + who : who);
-        list->SetItem(row, 1, TimeText(m.timestamp));
-        wxString start = FromLibraryText(m.text);
-        start.Replace("\n", " ");
-        if (start.length() > kListStart) start = start.Left(kListStart) + "...";
-        list->SetItem(row, 2, start);
+        const JoinedSms& m = messages[i];
+        records.push_back(m.record);
+        const long row = list->InsertItem(static_cast<long>(i), RowWho(m));
+        list->SetItem(row, 1, RowTime(m));
+        list->SetItem(row, 2, RowText(m));
     }
     fullText->Clear();
     replyButton->Enable(false);
@@ -198,8 +166,8 @@ int FrameMessages::SelectedRow() const {
 void FrameMessages::OnSelected(wxListEvent&) {
     const int row = SelectedRow();
     if (row < 0) return;
-    fullText->SetValue(FromLibraryText(messages[row].text));
-    replyButton->Enable(messages[row].number[0] != '\0');
+    fullText->SetValue(FullText(messages[row]));
+    replyButton->Enable(messages[row].record.number[0] != '\0');
     deleteButton->Enable(true);
 }
 
@@ -208,7 +176,7 @@ void FrameMessages::OnSelected(wxListEvent&) {
 void FrameMessages::OnReply(wxCommandEvent&) {
     const int row = SelectedRow();
     if (row < 0) return;
-    numberField->SetValue(FromLibraryText(messages[row].number));
+    numberField->SetValue(FromLibraryText(messages[row].record.number));
     composeText->Clear();
     composeText->SetFocus();
 }
@@ -219,13 +187,34 @@ void FrameMessages::OnNew(wxCommandEvent&) {
     numberField->SetFocus();
 }
 
+// The card's list may have changed since it was shown (another program
+// deleted or stored messages): the indexes are only trusted while the
+// message is still there as shown. One part is read again; the parts of a
+// long message are checked in a fresh joined listing.
+bool FrameMessages::StillOnCard(AppLibrary& library, const JoinedSms& shown) {
+    if (shown.indexes.size() == 1) {
+        SmsRecord current;
+        std::memset(&current, 0, sizeof current);
+        return library.ReadSmsMessage(shown.indexes[0], &current) >= 0 &&
+               SameRecord(current, shown.record);
+    }
+    std::vector<JoinedSms> now;
+    if (library.ListJoinedSmsMessages(&now) < 0) return false;
+    return std::any_of(now.begin(), now.end(),
+                       [&](const JoinedSms& m) { return SameMessage(m, shown); });
+}
+
 void FrameMessages::OnDelete(wxCommandEvent&) {
     const int row = SelectedRow();
     AppLibrary* library = TheAppLibrary();
     if (row < 0 || !library) return;
-    const SmsRecord chosen = messages[row];
-    if (ShowBox("Delete this message?", wxYES_NO | wxICON_QUESTION) != wxYES) return;
-    if (!chosen.stored) {
+    const JoinedSms chosen = messages[row];
+    const int parts = static_cast<int>(chosen.indexes.size());
+    const wxString question = parts > 1
+                                  ? wxString::Format("Delete this message and its %d parts?", parts)
+                                  : wxString("Delete this message?");
+    if (ShowBox(question, wxYES_NO | wxICON_QUESTION) != wxYES) return;
+    if (!chosen.record.stored) {
         for (auto it = delivered.begin(); it != delivered.end(); ++it) {
             if (SameMessage(*it, chosen)) {
                 delivered.erase(it);
@@ -235,50 +224,75 @@ void FrameMessages::OnDelete(wxCommandEvent&) {
         ReloadMessages();
         return;
     }
-    // The card's list may have changed since it was shown (another program
-    // deleted or stored messages): the index is only trusted when the
-    // message is still there.
-    SmsRecord current;
-    std::memset(&current, 0, sizeof current);
-    if (library->ReadSmsMessage(chosen.index, &current) < 0 || !SameMessage(current, chosen)) {
+    if (!StillOnCard(*library, chosen)) {
         ShowBox("The message is no longer on the card as shown.\nThe list has been read again.",
                 wxOK | wxICON_EXCLAMATION);
         ReloadMessages();
         return;
     }
-    const KtResult result = library->DeleteSmsMessage(chosen.index);
-    if (result < 0) ShowBox(Failure("Deleting the message failed!", result), wxOK | wxICON_ERROR);
+    for (const int index : chosen.indexes) {
+        const KtResult result = library->DeleteSmsMessage(index);
+        if (result < 0) {
+            ShowBox(Failure("Deleting the message failed!", result), wxOK | wxICON_ERROR);
+            break;
+        }
+    }
     ReloadMessages();
 }
 
+int FrameMessages::MaxParts() const {
+    AppLibrary* library = TheAppLibrary();
+    return library ? library->MaxSmsParts() : 1;
+}
+
 void FrameMessages::OnComposeChanged(wxCommandEvent&) {
-    const ComposeCount count = CountComposed(ToLibraryText(composeText->GetValue()));
-    wxString text = ComposeCountText(count);
-    if (count.parts > 1) text += " (too long: one message at a time)";
+    const wxString typed = composeText->GetValue();
+    const ComposeCount count = CountComposed(ToLibraryText(typed));
+    const bool fits = count.valid && FitsLibraryText(typed);
+    const int maxParts = MaxParts();
+    wxString text = fits ? wxString(ComposeCountText(count)) : wxString(kNotInLocale);
+    if (fits && count.parts > maxParts) {
+        text += maxParts == 1 ? wxString(" (too long: one message at a time)")
+                              : wxString::Format(" (too long: at most %d parts)", maxParts);
+    }
     counterText->SetLabel(text);
-    sendButton->Enable(count.parts == 1 && count.units > 0 &&
+    sendButton->Enable(fits && count.parts <= maxParts && count.units > 0 &&
                        !numberField->GetValue().Trim().IsEmpty());
 }
 
 void FrameMessages::OnSend(wxCommandEvent&) {
     AppLibrary* library = TheAppLibrary();
     if (!library) return;
-    const std::string text = ToLibraryText(composeText->GetValue());
+    const wxString typed = composeText->GetValue();
+    const std::string text = ToLibraryText(typed);
+    if (!FitsLibraryText(typed) || !IsValidHostText(text.c_str())) {
+        ShowBox(wxString(kNotInLocale) + "\nNothing was sent.", wxOK | wxICON_EXCLAMATION);
+        return;
+    }
     const std::string number = ToLibraryText(numberField->GetValue());
     SmsRecord record;
     std::memset(&record, 0, sizeof record);
-    record.kind = kSmsKindSubmit;
-    record.coding = CountComposed(text).coding;
-    std::strncpy(record.number, number.c_str(), sizeof record.number - 1);
-    std::strncpy(record.text, text.c_str(), sizeof record.text - 1);
+    record.kind = SmsKindSubmit;
+    CopyHostText(record.number, sizeof record.number, number.c_str());
     wxBusyCursor busy;
-    const KtResult result = library->SendSmsMessage(record);
+    int parts = 1;
+    KtResult result;
+    if (MaxParts() > 1) {
+        // The whole text: the library picks the coding and cuts the parts.
+        result = library->SendSmsText(record, text, KtSmsCodingAuto, &parts);
+    } else {
+        record.coding = CountComposed(text).coding;
+        CopyHostText(record.text, sizeof record.text, text.c_str());
+        result = library->SendSmsMessage(record);
+    }
     if (result < 0) {
         ShowBox(Failure("Sending the message failed!", result), wxOK | wxICON_ERROR);
         return;
     }
     composeText->Clear();
-    counterText->SetLabel("Message sent to " + numberField->GetValue() + ".");
+    const wxString to = numberField->GetValue();
+    counterText->SetLabel(parts > 1 ? wxString::Format("Message sent to %s in %d parts.", to, parts)
+                                    : "Message sent to " + to + ".");
 }
 
 // ---- USSD -------------------------------------------------------------------------
@@ -310,8 +324,7 @@ void FrameMessages::RunUssd(const std::string& text, bool answer) {
                         : library->SendUssd(text.c_str(), &reply);
     }
     if (result == KtErrorInvalidArgument) {
-        ussdReply->SetValue(answer ? "The answer has characters the network cannot take."
-                                   : "A USSD code has only digits, * and #.");
+        ussdReply->SetValue(answer ? kAnswerNotGsm : "A USSD code has only digits, * and #.");
         return;
     }
     if (result < 0) {
@@ -325,7 +338,17 @@ void FrameMessages::RunUssd(const std::string& text, bool answer) {
 }
 
 void FrameMessages::OnUssd(wxCommandEvent&) {
-    RunUssd(ToLibraryText(ussdField->GetValue().Trim().Trim(false)), ussdMenuOpen);
+    const wxString typed = ussdField->GetValue().Trim().Trim(false);
+    if (ussdMenuOpen && !typed.empty()) {
+        const UssdAnswerCheck check = FitsLibraryText(typed)
+                                          ? CheckUssdAnswerText(ToLibraryText(typed))
+                                          : UssdAnswerCheck::NotGsm;
+        if (check != UssdAnswerCheck::Fits) {
+            ussdReply->SetValue(check == UssdAnswerCheck::TooLong ? kAnswerTooLong : kAnswerNotGsm);
+            return;
+        }
+    }
+    RunUssd(ToLibraryText(typed), ussdMenuOpen);
 }
 
 void FrameMessages::OnBalance(wxCommandEvent&) {

@@ -1,8 +1,10 @@
 // The messages window: the card's messages (received and sent, newest
-// first) with the whole text of the selected one; Reply, New and Delete;
-// a compose box with its counter; the storage's use; and a USSD field for
-// balance queries and the operator's menus, answered in place. Opened from
-// the main window's menu; one at a time. GUI thread only.
+// first, the parts of a long message joined into one) with the whole text
+// of the selected one; Reply, New and Delete; a compose box with its
+// counter, for text of any length the library sends; the storage's use;
+// and a USSD field for balance queries and the operator's menus, answered
+// in place. Opened from the main window's menu; one at a time. GUI thread
+// only.
 #pragma once
 
 #include <wx/frame.h>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kite/sms/sms_record.h"
+#include "app/app_library.h"
 
 class wxButton;
 class wxListCtrl;
@@ -42,8 +44,10 @@ class FrameMessages : public wxFrame {
     // A USSD message the network sent on its own.
     void ShowUssd(const wxString& text, int status);
 
-    // What the list shows, in its order (tests).
-    const std::vector<SmsRecord>& Messages() const { return messages; }
+    // What the list shows, in its order (tests): each row's whole message,
+    // and the record of its first part.
+    const std::vector<JoinedSms>& Rows() const { return messages; }
+    const std::vector<SmsRecord>& Messages() const { return records; }
 
     wxListCtrl* list;
     wxTextCtrl* fullText;
@@ -74,12 +78,15 @@ class FrameMessages : public wxFrame {
 
     void ShowList();
     int SelectedRow() const;
+    bool StillOnCard(AppLibrary& library, const JoinedSms& shown);
+    int MaxParts() const;
     void RunUssd(const std::string& text, bool answer);
     void SetUssdMenu(bool open);
     int ShowBox(const wxString& text, long style);
 
-    std::vector<SmsRecord> messages;   // newest first
-    std::vector<SmsRecord> delivered;  // delivered directly, this session
+    std::vector<JoinedSms> messages;   // newest first
+    std::vector<JoinedSms> delivered;  // delivered directly, this session
+    std::vector<SmsRecord> records;    // messages' first records, in the same order
     bool ussdMenuOpen = false;
     std::string balanceCode;
 };

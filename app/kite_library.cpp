@@ -135,3 +135,31 @@ KtResult KiteLibrary::AnswerUssd(const char* text, UssdReply* reply) {
 KtResult KiteLibrary::CancelUssd() {
     return KtCancelUssd();
 }
+
+KtResult KiteLibrary::ListJoinedSmsMessages(std::vector<JoinedSms>* messages) {
+    SmsJoinedMessage* list = nullptr;
+    int count = 0;
+    const KtResult result = KtListJoinedSmsMessages(&list, &count);
+    messages->clear();
+    for (int i = 0; result >= 0 && list != nullptr && i < count; ++i) {
+        const SmsJoinedMessage& m = list[i];
+        JoinedSms joined;
+        joined.record = m.record;
+        joined.text = m.text != nullptr ? m.text : "";
+        joined.indexes.assign(m.indexes, m.indexes + m.partsStored);
+        joined.partCount = m.partCount;
+        joined.complete = m.complete != 0;
+        messages->push_back(std::move(joined));
+    }
+    KtFreeMemory(list);
+    return result;
+}
+KtResult KiteLibrary::SendSmsText(const SmsRecord& envelope, const std::string& text, int coding,
+                                  int* parts) {
+    return KtSendSmsText(&envelope, text.c_str(), coding, parts);
+}
+int KiteLibrary::MaxSmsParts() {
+    // KtSendSmsText refuses more: the concatenation header numbers the
+    // parts in one octet.
+    return 255;
+}

@@ -36,4 +36,8 @@ class KiteLibrary : public AppLibrary {
     KtResult SendUssd(const char* code, UssdReply* reply) override;
     KtResult AnswerUssd(const char* text, UssdReply* reply) override;
     KtResult CancelUssd() override;
+    KtResult ListJoinedSmsMessages(std::vector<JoinedSms>* messages) override;
+    KtResult SendSmsText(const SmsRecord& envelope, const std::string& text, int coding,
+                         int* parts) override;
+    int MaxSmsParts() override;
 };

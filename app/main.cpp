@@ -2,6 +2,7 @@
 // installs the modem library behind the application's calls, then hands the
 // command line to the window library, which creates the one SarvoApp and
 // runs OnInit, the main loop and OnExit.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     // and its compiler: some 50 MB resident for nothing. A user's own
     // setting is kept.
     setenv("GDK_GL", "disable", 0);
+    // Text crosses to the library and the windows in the character set of
+    // the user's locale (UTF-8 for most), and the window library leaves the
+    // locale to the program. Only the character type: numbers and times
+    // keep the forms the program writes and reads.
+    std::setlocale(LC_CTYPE, "");
     // Lives until the process ends: the device record shuts the library
     // down through it during static destruction.
     SetAppLibrary(new KiteLibrary);

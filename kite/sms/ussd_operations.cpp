@@ -7,6 +7,7 @@
 #include "kite/frame/clock.h"
 #include "kite/kite_types.h"
 #include "kite/text/gsm_charset.h"
+#include "kite/text/host_text.h"
 
 namespace GSM {
 
@@ -35,13 +36,20 @@ void CheckUssdCode(const char* code) {
 
 void CheckUssdAnswer(const char* text) {
     if (text == nullptr || text[0] == '\0') KtThrow(KtErrorInvalidArgument);
+    // Whole characters of the locale: in UTF-8 a letter such as "ü" takes
+    // two bytes and still is one GSM character.
+    const std::size_t length = std::strlen(text);
     int septets = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
+    for (std::size_t at = 0; at < length;) {
+        const HostChar c = NextHostChar(text + at, length - at);
+        at += c.bytes;
         // A quote would end the quoted text early, a control character the
         // command line.
-        if (*p == '"' || static_cast<unsigned char>(*p) < 0x20) KtThrow(KtErrorInvalidArgument);
+        if (!c.valid || c.unicode == '"' || (c.unicode >= 0 && c.unicode < 0x20)) {
+            KtThrow(KtErrorInvalidArgument);
+        }
         int extension = 0;
-        if (HostCharToGsm(*p, &extension) < 0) KtThrow(KtErrorInvalidArgument);
+        if (UnicodeToGsm(c.unicode, &extension) < 0) KtThrow(KtErrorInvalidArgument);
         septets += extension ? 2 : 1;
         if (septets > kMaxUssdCharacters) KtThrow(KtErrorInvalidArgument);
     }

@@ -102,6 +102,9 @@ FakeLibrary::FakeLibrary() {
         }
         return KtCmsError(321);
     }));
+    ON_CALL(*this, ListJoinedSmsMessages(_)).WillByDefault(Return(KtErrorNotSupported));
+    ON_CALL(*this, SendSmsText(_, _, _, _)).WillByDefault(Return(KtErrorNotSupported));
+    ON_CALL(*this, MaxSmsParts()).WillByDefault(Return(1));
     ON_CALL(*this, GetSmsStorageState(_, _)).WillByDefault(Invoke([this](int* total, int* used) {
         *total = storageTotal;
         *used = static_cast<int>(messages.size());

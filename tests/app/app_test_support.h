@@ -71,6 +71,11 @@ class FakeLibrary : public AppLibrary {
     MOCK_METHOD(KtResult, SendUssd, (const char*, UssdReply*), (override));
     MOCK_METHOD(KtResult, AnswerUssd, (const char*, UssdReply*), (override));
     MOCK_METHOD(KtResult, CancelUssd, (), (override));
+    // By default a library without whole messages: one part at a time.
+    MOCK_METHOD(KtResult, ListJoinedSmsMessages, (std::vector<JoinedSms>*), (override));
+    MOCK_METHOD(KtResult, SendSmsText, (const SmsRecord&, const std::string&, int, int*),
+                (override));
+    MOCK_METHOD(int, MaxSmsParts, (), (override));
 
     FakeDevice device;
     std::string storedApn;

@@ -1,4 +1,5 @@
-// The compose box's counter: coding, parts and characters left.
+// The compose box's counter: coding, parts and characters left, in a
+// single-byte and in a UTF-8 locale.
 #include "app/compose_counter.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kite/sms/long_message.h"
 #include "support/locale_guard.h"
 
 namespace {
@@ -39,6 +41,57 @@ TEST(ComposeCounter, CodingPartsAndCharactersLeft) {
         EXPECT_EQ(count.parts, row.parts) << row.text;
         EXPECT_EQ(count.left, row.left) << row.text;
     }
+}
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// In UTF-8 a character takes up to four bytes; the counter counts
+// characters, and cuts parts where the library does.
+TEST(ComposeCounter, Utf8TextCountsCharactersNotBytes) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    struct Row {
+        std::string text;
+        int coding, units, parts, left;
+    };
+    const std::string a = "a";
+    const Row rows[] = {
+        {"Hello", 0, 5, 1, 155},
+        {"Grüße €", 0, 8, 1, 152},  // ü and ß are GSM letters, € an extension
+        {Repeat(a, 158) + "€", 0, 160, 1, 0},
+        {Repeat(a, 159) + "€", 0, 161, 2, 145},
+        // The 153rd place of the first part would be the euro sign's escape.
+        {Repeat(a, 152) + "€" + Repeat("b", 8), 0, 162, 2, 143},
+        {Repeat(a, 459), 0, 459, 3, 0},
+        {Repeat(a, 460), 0, 460, 4, 152},
+        {Repeat("ж", 70), 2, 70, 1, 0},
+        {Repeat("ж", 71), 2, 71, 2, 63},
+        {Repeat("ж", 134), 2, 134, 2, 0},
+        {Repeat("ж", 135), 2, 135, 3, 66},
+        {"Grüße € ж", 2, 9, 1, 61},
+        // Beyond the basic plane: a surrogate pair, never split.
+        {Repeat("\U0001F600", 35), 2, 70, 1, 0},
+        {Repeat(a, 66) + "\U0001F600" + Repeat(a, 3), 2, 71, 2, 62},
+    };
+    for (const Row& row : rows) {
+        const ComposeCount count = CountComposed(row.text);
+        EXPECT_TRUE(count.valid) << row.text;
+        EXPECT_EQ(count.coding, row.coding) << row.text;
+        EXPECT_EQ(count.units, row.units) << row.text;
+        EXPECT_EQ(count.parts, row.parts) << row.text;
+        EXPECT_EQ(count.left, row.left) << row.text;
+        // The library's own choice and cut agree.
+        EXPECT_EQ(count.coding, ChooseSmsCoding(row.text.c_str(), KtSmsCodingAuto)) << row.text;
+        EXPECT_EQ(static_cast<size_t>(count.parts),
+                  SplitLongText(row.text.c_str(), count.coding).size())
+            << row.text;
+    }
+    // Latin-1 bytes are no UTF-8.
+    EXPECT_FALSE(CountComposed("Gr\xFC\xDF").valid);
 }
 
 TEST(ComposeCounter, ReadsAsPeopleSayIt) {

@@ -314,13 +314,23 @@ bool Desktop::Origin(const std::string& window, int* x, int* y) const {
 }
 
 bool Desktop::Type(const std::string& window, const std::string& text) const {
-    const ToolResult result = Xdo({"windowfocus", "--sync", window, "type", "--delay", "20", text});
+    // 20 ms between keys, and room for a busy machine: a long text takes
+    // seconds.
+    const int timeoutMs = 5000 + 50 * static_cast<int>(text.size());
+    const ToolResult result =
+        Xdo({"windowfocus", "--sync", window, "type", "--delay", "20", text}, timeoutMs);
     return result.finished && WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
 }
 
 bool Desktop::Key(const std::string& window, const std::string& keys) const {
     const ToolResult result = Xdo({"windowfocus", "--sync", window, "key", keys});
     return result.finished && WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
+}
+
+std::string Desktop::Clipboard() const {
+    return RunTool({"/usr/bin/xclip", "-o", "-selection", "clipboard"}, 5000,
+                   {"DISPLAY=" + display_})
+        .output;
 }
 
 int Desktop::Screenshot(const std::string& path) const {

@@ -91,8 +91,12 @@ class Desktop {
     bool Click(const std::string& window, int x, int y, int button = 1) const;
     // The window's position on the screen; false when it is unknown.
     bool Origin(const std::string& window, int* x, int* y) const;
+    // Types text (UTF-8) key by key; the time limit grows with its length.
     bool Type(const std::string& window, const std::string& text) const;
     bool Key(const std::string& window, const std::string& keys) const;
+    // The text of the CLIPBOARD selection, as its owner gives it in UTF-8
+    // ("" when there is none); read with xclip.
+    std::string Clipboard() const;
     // Saves the screen as a PNG; returns the number of colours in it (0 on failure).
     int Screenshot(const std::string& path) const;
     // The colours of a region of a saved screenshot, as a signature that

@@ -3,7 +3,9 @@
 // read and answered (the sent PDU checked with python3-gammu), a message
 // that arrives while the window is open, a delete after the confirmation,
 // a balance query, an operator menu and the provider database's balance
-// code. Screenshots of every stage go to the build tree (messages-screens/).
+// code; in a UTF-8 locale, a greeting and a long message read, sent and
+// deleted whole. Screenshots of every stage go to the build tree
+// (messages-screens/).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,12 +14,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "appsystem/desktop_session.h"
 #include "sim/lib/card_simulator.h"
+#include "support/locale_guard.h"
 
 namespace {
 
@@ -181,5 +185,194 @@ TEST_F(MessagesSystem, ReadReplyDeleteArrivalAndUssd) {
 
     program.Kill();
 }
+
+// ---- Long messages and UTF-8 text ----------------------------------------------
+
+// "Grüße €" from +4917612345678, 2026-03-01 09:30 (GSM 7-bit: ü and ß are
+// letters of the alphabet, € an escape pair).
+const char kGreeting[] = "0791947101670000040D91947116325476F80000623010900300000847B9DF53066DCA";
+const std::string kGreetingText = "Grüße €";
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// 400 characters with a euro sign, in three parts as another phone cut
+// them (the middle one 151 GSM places).
+const std::vector<std::string> kLongParts = {
+    Repeat("abcdefghi ", 15),
+    Repeat("abcdefghi ", 5) + "Price: 5€ " + Repeat("jklmnopqr ", 9),
+    Repeat("jklmnopqr ", 10),
+};
+const std::string kLongText = kLongParts[0] + kLongParts[1] + kLongParts[2];
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 0xF];
+    }
+    return hex;
+}
+
+// One field of the oracle's decoding.
+std::string Field(const std::string& decoded, const std::string& key) {
+    const std::string start = key + "=";
+    std::istringstream lines(decoded);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(start, 0) == 0) return line.substr(start.size());
+    }
+    return "";
+}
+
+constexpr int kFullTextX = 280, kFullTextY = 172;
+
+// Run in each UTF-8 locale the machine has: C.UTF-8 always, en_US.UTF-8
+// from scripts/setup.sh.
+class LongMessagesSystem : public MessagesSystem,
+                           public ::testing::WithParamInterface<const char*> {
+  protected:
+    // Screenshots per locale: "long-en_US-read".
+    void Shot(const std::string& stage) {
+        const std::string locale = GetParam();
+        MessagesSystem::Shot("long-" + locale.substr(0, locale.find('.')) + "-" + stage);
+    }
+
+    // A stored-sent part as python3-gammu encodes it, with the header of
+    // part `part` of three under reference 0x5A.
+    std::string StoredPart(int part) {
+        const std::string header = "0500035A030" + std::to_string(part);
+        return RunTool({"/usr/bin/python3", kOracle, "encode", "+491710760000", "+4917699887766",
+                        "7bit", "-1", "0", Hex(kLongParts[part - 1]), header},
+                       10000)
+            .output;
+    }
+
+    // The whole text of the full-text box, copied as a person would.
+    bool FullTextIs(const std::string& window, const std::string& expected) {
+        if (!desktop->Click(window, kFullTextX, kFullTextY) || !desktop->Key(window, "ctrl+a") ||
+            !desktop->Key(window, "ctrl+c")) {
+            return false;
+        }
+        return WaitUntil([&] { return desktop->Clipboard() == expected; });
+    }
+
+    // The texts of the sent PDUs from `from` on, joined in order, and
+    // their headers.
+    std::string SentText(size_t from, std::vector<std::string>* headers) {
+        std::string text;
+        const std::vector<std::string> sent = sim.Snapshot().sms.sent;
+        for (size_t i = from; i < sent.size(); ++i) {
+            const std::string decoded = Decoded(sent[i]);
+            headers->push_back(Field(decoded, "udh"));
+            std::string bytes;
+            const std::string hex = Field(decoded, "text");
+            for (size_t at = 0; at + 1 < hex.size(); at += 2) {
+                bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+            }
+            text += bytes;
+        }
+        return text;
+    }
+};
+
+TEST_P(LongMessagesSystem, Utf8AndLongMessagesAreReadSentAndDeletedWhole) {
+    KITE_REQUIRE_INSTALLED(HaveProgram("/usr/bin/xclip"), "xclip");
+    {
+        LocaleGuard guard(GetParam());
+        REQUIRE_LOCALE(guard, GetParam());
+    }
+    std::vector<std::string> parts;
+    for (int part = 1; part <= 3; ++part) {
+        parts.push_back(StoredPart(part));
+        ASSERT_GT(parts.back().size(), 100u) << "python3-gammu encodes the parts";
+        parts.back().erase(parts.back().find_last_not_of("\n") + 1);
+    }
+    sim.Edit([&](cardsim::CardState& s) {
+        s.sim.pinLock = false;
+        s.sms.messages[1] = {1, kGreeting};
+        // Stored out of order, as parts may arrive.
+        s.sms.messages[2] = {3, parts[2]};
+        s.sms.messages[3] = {3, parts[0]};
+        s.sms.messages[4] = {3, parts[1]};
+    });
+    sim.Plug();
+    DesktopProgram program;
+    std::vector<std::string> environment = Environment();
+    environment.push_back(std::string("LC_ALL=") + GetParam());
+    ASSERT_TRUE(program.Start(programCopy, {"-log"}, environment));
+    const std::string mainWindow = desktop->WaitForWindow(kMainTitle, kWaitMs);
+    ASSERT_FALSE(mainWindow.empty()) << program.Output();
+    ASSERT_TRUE(program.WaitForOutput("Kt: Device state changed to Initialized", kWaitMs))
+        << program.Output();
+    const int listsBefore = sim.CountCommands("AT+CMGL=4");
+    ASSERT_TRUE(desktop->Key(mainWindow, "ctrl+m"));
+    const std::string window = desktop->WaitForWindow(kMessagesTitle, kWaitMs);
+    ASSERT_FALSE(window.empty()) << program.Output();
+    ASSERT_TRUE(WaitUntil([&] { return sim.CountCommands("AT+CMGL=4") > listsBefore; }));
+
+    // Two rows: the long message (written here, so the newest) whole, then
+    // the greeting.
+    ASSERT_TRUE(desktop->Click(window, kFirstRowX, kFirstRowY));
+    Shot("read");
+    EXPECT_TRUE(FullTextIs(window, kLongText)) << desktop->Clipboard();
+    ASSERT_TRUE(desktop->Click(window, kFirstRowX, kFirstRowY));
+    ASSERT_TRUE(desktop->Key(window, "Down"));
+    EXPECT_TRUE(FullTextIs(window, kGreetingText)) << desktop->Clipboard();
+    Shot("greeting-read");
+
+    // A reply in UTF-8, then a long one: each goes whole.
+    ASSERT_TRUE(desktop->Click(window, kReplyX, kButtonsY));
+    ASSERT_TRUE(desktop->Click(window, kComposeX, kComposeY));
+    ASSERT_TRUE(desktop->Type(window, kGreetingText));
+    ASSERT_TRUE(desktop->Click(window, kSendX, kSendY));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Snapshot().sms.sent.size() == 1; })) << program.Output();
+    std::vector<std::string> headers;
+    EXPECT_EQ(SentText(0, &headers), kGreetingText);
+    EXPECT_EQ(headers, std::vector<std::string>{""});
+    EXPECT_NE(Decoded(sim.Snapshot().sms.sent[0]).find("number=+4917612345678"), std::string::npos);
+
+    ASSERT_TRUE(desktop->Click(window, kComposeX, kComposeY));
+    ASSERT_TRUE(desktop->Type(window, kLongText));
+    Shot("composed");
+    ASSERT_TRUE(desktop->Click(window, kSendX, kSendY));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Snapshot().sms.sent.size() == 4; })) << program.Output();
+    headers.clear();
+    EXPECT_EQ(SentText(1, &headers), kLongText);
+    ASSERT_EQ(headers.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        // Six octets: concatenation, one reference shared, part i + 1 of 3.
+        EXPECT_EQ(headers[i].substr(0, 6), "050003") << headers[i];
+        EXPECT_EQ(headers[i].substr(6, 2), headers[0].substr(6, 2)) << headers[i];
+        EXPECT_EQ(headers[i].substr(8), "030" + std::to_string(i + 1)) << headers[i];
+    }
+    Shot("sent");
+
+    // Deleting the long message removes its three parts; the greeting stays.
+    ASSERT_TRUE(desktop->Click(window, kFirstRowX, kFirstRowY));
+    ASSERT_TRUE(desktop->Click(window, kDeleteX, kButtonsY));
+    const std::string box = desktop->WaitForWindow(kMessagesTitle, kWaitMs, {window, mainWindow});
+    ASSERT_FALSE(box.empty());
+    Shot("delete-confirmation");
+    ASSERT_TRUE(desktop->Key(box, "Return"));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Snapshot().sms.messages.size() == 1; }))
+        << program.Output();
+    EXPECT_EQ(sim.Snapshot().sms.messages.begin()->second.pdu, kGreeting);
+
+    program.Kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf8Locales, LongMessagesSystem,
+                         ::testing::Values("C.UTF-8", "en_US.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(name.find('.'), 1);
+                             name.erase(name.find('-'), 1);
+                             return name;
+                         });
 
 }  // namespace

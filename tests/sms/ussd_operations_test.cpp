@@ -118,6 +118,17 @@ TEST_F(Ussd, AMenuIsAnsweredStepByStep) {
                                         "AT+CUSD=1,\"1\",15"}));
 }
 
+TEST_F(Ussd, AnAnswerInUtf8ReachesTheNetworkWhole) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    Ready();
+    UssdReply reply;
+    ASSERT_EQ(KtSendUssd("*110#", &reply), 0);
+    ASSERT_EQ(reply.status, UssdActionNeeded);
+    ASSERT_EQ(KtAnswerUssd("Grüße €", &reply), 0);
+    EXPECT_EQ(sim.Snapshot().ussd.requests.back(), "Grüße €");
+}
+
 TEST_F(Ussd, ACancelEndsTheMenu) {
     Ready();
     UssdReply reply;

@@ -139,4 +139,28 @@ TEST(UssdChecks, AnswersAreUpTo160GsmCharacters) {
     EXPECT_EQ(AnswerResult(nullptr), KtErrorInvalidArgument);
 }
 
+TEST(UssdChecks, AnUtf8AnswerCountsWholeCharacters) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    struct Case {
+        std::string text;
+        KtResult result;
+    };
+    const Case cases[] = {
+        {"Grüße €", KtSuccess},
+        // Two bytes a letter, one GSM character each.
+        {std::string(150, 'a') + "üüüüüüüüüü", KtSuccess},
+        {std::string(151, 'a') + "üüüüüüüüüü", KtErrorInvalidArgument},
+        // The euro sign is an extension character: two places.
+        {std::string(158, 'a') + "€", KtSuccess},
+        {std::string(159, 'a') + "€", KtErrorInvalidArgument},
+        {"Да", KtErrorInvalidArgument},          // no GSM form
+        {"Gr\xFC\xDF", KtErrorInvalidArgument},  // Latin-1 bytes, broken UTF-8
+        // Typographic quotes have no GSM form; they never become the
+        // command line's quote.
+        {"say \u201Chi\u201D", KtErrorInvalidArgument},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AnswerResult(c.text.c_str()), c.result) << c.text;
+}
+
 }  // namespace
