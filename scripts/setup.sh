@@ -13,7 +13,7 @@ PACKAGES="
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libxml2-dev libnotify-dev
   dunst dbus mobile-broadband-provider-info
-  xvfb xauth xdotool xclip imagemagick x11-utils
+  xvfb xauth xdotool xclip imagemagick x11-utils x11-xserver-utils
   net-tools iproute2 iputils-ping util-linux
   libsystemd-dev libnl-3-dev libnl-route-3-dev libcap2-bin
   python3 python3-gammu gammu libgammu-dev

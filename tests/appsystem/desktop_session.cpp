@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 extern char** environ;
@@ -313,7 +315,56 @@ bool Desktop::Origin(const std::string& window, int* x, int* y) const {
     return true;
 }
 
+// xdotool types a character the keyboard map lacks by binding it to a spare
+// key for that one key press and unbinding it right after; a program that
+// reads the map a moment late sees no character, and a letter is lost now and
+// then. Characters bound beforehand, each to a free key, are typed as exactly
+// as ASCII.
+bool Desktop::BindCharacters(const std::string& text) const {
+    std::set<unsigned> wanted;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead >= 0x80 && i + length <= text.size()) {
+            unsigned code = lead & (0xFF >> (length + 1));
+            for (size_t k = 1; k < length; ++k) code = (code << 6) | (text[i + k] & 0x3F);
+            wanted.insert(code);
+        }
+        i += length;
+    }
+    const std::vector<std::string> display = {"DISPLAY=" + display_};
+    std::istringstream keymap(RunTool({"/usr/bin/xmodmap", "-pke"}, 5000, display).output);
+    std::vector<std::string> arguments = {"/usr/bin/xmodmap"};
+    std::set<unsigned> bound;
+    std::string line;
+    while (std::getline(keymap, line) && bound.size() < wanted.size()) {
+        std::istringstream words(line);
+        std::string keycode, number, equals, keysym;
+        words >> keycode >> number >> equals;
+        char name[16];
+        if (keycode != "keycode" || equals != "=") continue;
+        if (words >> keysym) {
+            // Bound already, by an earlier text.
+            unsigned code = 0;
+            if (std::sscanf(keysym.c_str(), "U%X", &code) == 1) bound.insert(code);
+            continue;
+        }
+        for (unsigned code : wanted) {
+            if (bound.count(code)) continue;
+            std::snprintf(name, sizeof name, "U%04X", code);
+            arguments.push_back("-e");
+            arguments.push_back("keycode " + number + " = " + name + " " + name);
+            bound.insert(code);
+            break;
+        }
+    }
+    if (arguments.size() == 1) return true;
+    const ToolResult result = RunTool(arguments, 5000, display);
+    return result.finished && result.status == 0;
+}
+
 bool Desktop::Type(const std::string& window, const std::string& text) const {
+    if (!BindCharacters(text)) return false;
     // 20 ms between keys, and room for a busy machine: a long text takes
     // seconds.
     const int timeoutMs = 5000 + 50 * static_cast<int>(text.size());

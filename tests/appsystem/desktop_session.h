@@ -104,6 +104,9 @@ class Desktop {
     std::string RegionSignature(const std::string& path, int x, int y, int width, int height) const;
 
   private:
+    // Gives every character of text outside ASCII a key of its own in the
+    // display's keyboard map, for good (see Type).
+    bool BindCharacters(const std::string& text) const;
     ToolResult Xdo(const std::vector<std::string>& arguments, int timeoutMs = 5000) const;
     std::string display_;
 };

@@ -101,6 +101,24 @@ class MessagesSystem : public ::testing::Test {
 
     size_t Requests() { return sim.Snapshot().ussd.requests.size(); }
 
+    // Starts the program on the plugged card, waits for its set-up and opens
+    // the messages window with the main window's shortcut; the window lists
+    // the card's messages at once, and this returns once it has.
+    bool OpenMessagesWindow(DesktopProgram& program, const std::vector<std::string>& environment,
+                            std::string* mainWindow, std::string* window) {
+        if (!program.Start(programCopy, {"-log"}, environment)) return false;
+        *mainWindow = desktop->WaitForWindow(kMainTitle, kWaitMs);
+        if (mainWindow->empty() ||
+            !program.WaitForOutput("Kt: Device state changed to Initialized", kWaitMs)) {
+            return false;
+        }
+        const int listsBefore = sim.CountCommands("AT+CMGL=4");
+        if (!desktop->Key(*mainWindow, "ctrl+m")) return false;
+        *window = desktop->WaitForWindow(kMessagesTitle, kWaitMs);
+        return !window->empty() &&
+               WaitUntil([&] { return sim.CountCommands("AT+CMGL=4") > listsBefore; });
+    }
+
     cardsim::CardSimulator sim;
     VirtualDisplay display;
     std::unique_ptr<Desktop> desktop;
@@ -114,19 +132,9 @@ TEST_F(MessagesSystem, ReadReplyDeleteArrivalAndUssd) {
     });
     sim.Plug();
     DesktopProgram program;
-    ASSERT_TRUE(program.Start(programCopy, {"-log"}, Environment()));
-    const std::string mainWindow = desktop->WaitForWindow(kMainTitle, kWaitMs);
-    ASSERT_FALSE(mainWindow.empty()) << program.Output();
-    ASSERT_TRUE(program.WaitForOutput("Kt: Device state changed to Initialized", kWaitMs))
+    std::string mainWindow, window;
+    ASSERT_TRUE(OpenMessagesWindow(program, Environment(), &mainWindow, &window))
         << program.Output();
-
-    // The shortcut of the main window's menu opens the window, which lists
-    // the card's messages at once.
-    const int listsBefore = sim.CountCommands("AT+CMGL=4");
-    ASSERT_TRUE(desktop->Key(mainWindow, "ctrl+m"));
-    const std::string window = desktop->WaitForWindow(kMessagesTitle, kWaitMs);
-    ASSERT_FALSE(window.empty()) << program.Output();
-    ASSERT_TRUE(WaitUntil([&] { return sim.CountCommands("AT+CMGL=4") > listsBefore; }));
     ASSERT_TRUE(desktop->Click(window, kFirstRowX, kFirstRowY));
     Shot("messages-read");
 
@@ -304,16 +312,8 @@ TEST_P(LongMessagesSystem, Utf8AndLongMessagesAreReadSentAndDeletedWhole) {
     DesktopProgram program;
     std::vector<std::string> environment = Environment();
     environment.push_back(std::string("LC_ALL=") + GetParam());
-    ASSERT_TRUE(program.Start(programCopy, {"-log"}, environment));
-    const std::string mainWindow = desktop->WaitForWindow(kMainTitle, kWaitMs);
-    ASSERT_FALSE(mainWindow.empty()) << program.Output();
-    ASSERT_TRUE(program.WaitForOutput("Kt: Device state changed to Initialized", kWaitMs))
-        << program.Output();
-    const int listsBefore = sim.CountCommands("AT+CMGL=4");
-    ASSERT_TRUE(desktop->Key(mainWindow, "ctrl+m"));
-    const std::string window = desktop->WaitForWindow(kMessagesTitle, kWaitMs);
-    ASSERT_FALSE(window.empty()) << program.Output();
-    ASSERT_TRUE(WaitUntil([&] { return sim.CountCommands("AT+CMGL=4") > listsBefore; }));
+    std::string mainWindow, window;
+    ASSERT_TRUE(OpenMessagesWindow(program, environment, &mainWindow, &window)) << program.Output();
 
     // Two rows: the long message (written here, so the newest) whole, then
     // the greeting.
