@@ -30,17 +30,37 @@ std::string CallerNumber() {
     return number;
 }
 
-void ShowVoiceChange(Context& context, const LibraryEvent& event) {
-    if (event.error || event.number != EventVoiceState) return;
-    context.out.Note(std::string("Call: ") + GSM::VoiceStateName(VoiceState()));
-}
+// Prints the call's state when it differs from the one printed last. The
+// library sets a state before it posts its notification, so the state read
+// at a notification may be a later one, and the call may be seen ended
+// before the notification of its end arrives: each state is printed once,
+// and the last one always.
+class VoiceStateLines {
+  public:
+    explicit VoiceStateLines(Context& context) : context_(context) {}
+    void Show() {
+        const int state = VoiceState();
+        if (state == shown_) return;
+        shown_ = state;
+        context_.out.Note(std::string("Call: ") + GSM::VoiceStateName(state));
+    }
+
+  private:
+    Context& context_;
+    int shown_ = -1;
+};
 
 // Holds the call until it ends; an interrupt hangs up.
 int HoldCall(Context& context) {
+    VoiceStateLines lines(context);
     SessionHost::HoldOptions options;
     options.done = [] { return !CallActive(); };
-    options.onEvent = [&](const LibraryEvent& event) { ShowVoiceChange(context, event); };
-    switch (context.host->Hold(options)) {
+    options.onEvent = [&](const LibraryEvent& event) {
+        if (!event.error && event.number == EventVoiceState) lines.Show();
+    };
+    const SessionHost::HoldEnd end = context.host->Hold(options);
+    if (end == SessionHost::HoldEnd::Done) lines.Show();
+    switch (end) {
         case SessionHost::HoldEnd::Stopped:
         case SessionHost::HoldEnd::TimedOut: {
             const KtResult code = KtHangUpCall();
