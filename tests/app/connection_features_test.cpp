@@ -85,6 +85,14 @@ class ConnectionFeaturesTest : public AppTest {
         return frame->SettingsDialog();
     }
 
+    // Presses the dialog's Suggest; the first APN offered is picked.
+    void PressSuggest(DlgSettings* dialog) {
+        apnAnswer = 0;
+        wxCommandEvent click(wxEVT_BUTTON, ID_SUGGEST);
+        dialog->suggestButton->GetEventHandler()->ProcessEvent(click);
+        Pump();
+    }
+
     // Runs the GUI until done() holds or the time is up.
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
         const auto deadline =
@@ -206,10 +214,7 @@ TEST_F(ConnectionFeaturesTest, SuggestFillsTheFieldsWithTheUsersPick) {
     MakeReady();
     DlgSettings* dialog = OpenSettings();
     ASSERT_NE(dialog, nullptr);
-    apnAnswer = 0;
-    wxCommandEvent click(wxEVT_BUTTON, ID_SUGGEST);
-    dialog->suggestButton->GetEventHandler()->ProcessEvent(click);
-    Pump();
+    PressSuggest(dialog);
     ASSERT_EQ(offeredApns.size(), 2u);
     EXPECT_EQ(offeredApns[0], "alpha.web (Alpha), user alice, password given");
     EXPECT_EQ(dialog->apnText->GetValue(), "alpha.web");
@@ -221,8 +226,7 @@ TEST_F(ConnectionFeaturesTest, SuggestFillsTheFieldsWithTheUsersPick) {
     // A network the database does not list: the box says so, nothing changes.
     library.imsi = "90399";
     boxes.clear();
-    dialog->suggestButton->GetEventHandler()->ProcessEvent(click);
-    Pump();
+    PressSuggest(dialog);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("No APN suggestion was found"), wxString::npos);
     EXPECT_EQ(dialog->apnText->GetValue(), "alpha.web");
@@ -239,17 +243,13 @@ TEST_F(ConnectionFeaturesTest, SuggestFallsBackToTheRegisteredNetwork) {
     MakeReady();
     DlgSettings* dialog = OpenSettings();
     ASSERT_NE(dialog, nullptr);
-    apnAnswer = 0;
-    wxCommandEvent click(wxEVT_BUTTON, ID_SUGGEST);
-    dialog->suggestButton->GetEventHandler()->ProcessEvent(click);
-    Pump();
+    PressSuggest(dialog);
     ASSERT_EQ(offeredApns.size(), 2u);
     EXPECT_EQ(dialog->apnText->GetValue(), "alpha.web");
 
     library.operatorCode = "";
     boxes.clear();
-    dialog->suggestButton->GetEventHandler()->ProcessEvent(click);
-    Pump();
+    PressSuggest(dialog);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("network code cannot be read"), wxString::npos) << boxes[0].text;
     dialog->Close(false);
