@@ -59,19 +59,6 @@ constexpr int kSettingsCloseX = 212, kSettingsCloseY = 330;
 constexpr int kWindowMs = 15000;
 constexpr int kStateMs = 15000;
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kStateMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 std::string InterfaceAddresses() {
     return RunTool({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output;
 }

@@ -109,6 +109,19 @@ ToolResult RunTool(const std::vector<std::string>& argv, int timeoutMs,
     return result;
 }
 
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 bool HaveProgram(const std::string& path) {
     return access(path.c_str(), X_OK) == 0;
 }

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,12 @@ ToolResult RunTool(const std::vector<std::string>& argv, int timeoutMs = 5000,
 
 // Whether an executable exists at path.
 bool HaveProgram(const std::string& path);
+
+// Polls done() every 50 ms until it holds; false once timeoutMs have passed.
+// The window tests wait for a state, never for a fixed time.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+
+bool Contains(const std::string& text, const std::string& part);
 
 // An Xvfb server on a display number it picks itself.
 class VirtualDisplay {

@@ -46,15 +46,6 @@ constexpr int kUssdY = 378, kUssdFieldX = 135, kUssdSendX = 256, kBalanceX = 369
 
 constexpr int kWaitMs = 15000;
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 class MessagesSystem : public ::testing::Test {
   protected:
     void SetUp() override {

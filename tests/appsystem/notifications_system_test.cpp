@@ -30,19 +30,6 @@ constexpr int kPinOkX = 55, kPinOkY = 94;
 const char kMessage[] = "07911326040000F0040B915121436587F900006221411000008005C8329BFD06";
 constexpr int kWaitMs = 15000;
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "connection/connection_fixture.h"
+#include "connection/private_network_fixture.h"
 #include "connection/temp_tree.h"
 #include "kite/connection/host_program.h"
 #include "kite/device/device_types.h"
@@ -29,10 +29,6 @@ const char* const kBackup = "etc/resolv.conf.vyn0_backup";
 // The far end of the link, answered by the card.
 const char* const kPingTarget = "192.0.2.1";
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 std::string InterfaceAddresses() {
     return Capture({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output;
 }
@@ -45,28 +41,8 @@ bool PingThroughDefaultRoute() {
     return Capture({"/bin/ping", "-n", "-c", "1", "-W", "2", kPingTarget}).status == 0;
 }
 
-cardsim::PlugOptions WithInterface() {
-    cardsim::PlugOptions options;
-    options.tun = true;
-    return options;
-}
-
-class NetworkSystem : public ConnectionFixture {
+class NetworkSystem : public PrivateNetworkFixture {
   protected:
-    // The outer run only starts the inner one.
-    void SetUp() override {
-        if (InsidePrivateNetwork()) ConnectionFixture::SetUp();
-    }
-    void TearDown() override {
-        if (InsidePrivateNetwork()) ConnectionFixture::TearDown();
-    }
-
-    // The real programs, under the test root.
-    void PrepareHost() override {
-        symlink("/sbin/ifconfig", HostPath("sbin/ifconfig").c_str());
-        symlink("/sbin/route", HostPath("sbin/route").c_str());
-    }
-
     void ExpectNoLink() {
         EXPECT_FALSE(Contains(InterfaceAddresses(), "inet ")) << InterfaceAddresses();
         EXPECT_FALSE(Contains(Routes(), "default")) << Routes();

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "connection/connection_fixture.h"
+#include "connection/private_network_fixture.h"
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
 #include "support/private_network.h"
@@ -15,29 +15,11 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-cardsim::PlugOptions WithInterface() {
-    cardsim::PlugOptions options;
-    options.tun = true;
-    return options;
-}
-
-class ResolvedSystem : public ConnectionFixture {
+class ResolvedSystem : public PrivateNetworkFixture {
   protected:
-    void SetUp() override {
-        if (InsidePrivateNetwork()) ConnectionFixture::SetUp();
-    }
-    void TearDown() override {
-        if (InsidePrivateNetwork()) ConnectionFixture::TearDown();
-    }
-
     // The real programs for the interface; resolved for the name servers.
     void PrepareHost() override {
-        symlink("/sbin/ifconfig", HostPath("sbin/ifconfig").c_str());
-        symlink("/sbin/route", HostPath("sbin/route").c_str());
+        PrivateNetworkFixture::PrepareHost();
         std::string error;
         ASSERT_TRUE(bus_.Start(&error)) << error;
         ASSERT_TRUE(bus_.StartResolved(&error)) << error;
