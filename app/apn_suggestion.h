@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "Suggest": the APNs the providers' database gives for the SIM's home
 // network, offered for the user to pick. The home network comes from the
 // IMSI, or is the registered network when the IMSI cannot be read (see

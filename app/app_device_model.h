@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application's mirror of the few device values the windows show, and
 // the bridge that keeps it current from the library's notifications.
 //

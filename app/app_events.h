@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application's custom event types. Each is a plain command event with
 // window id 0. Library notifications, the power signal and the dialogs reach
 // the main window only as these events, queued through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The modem library as the application sees it.
 //
 // Every call the windows and the event bridge make into the library goes

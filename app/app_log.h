@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application's own log lines: plain lines on standard output, written
 // only while the library's logging switch is on (the "-log" option).
 #pragma once

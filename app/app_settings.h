@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user's connection settings as the desktop program keeps them: read
 // once with wxFileConfig from the file in the user's configuration
 // directory, written back only when the user saves. Wrong values in the file

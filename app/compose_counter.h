@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a message being written will take: the coding it needs, how many
 // parts, and how many characters are left in the last part. No window code.
 #pragma once

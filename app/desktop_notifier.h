@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Desktop notifications through the session's notification service (the
 // freedesktop Notifications interface, by libnotify). When no service
 // answers, the first failure is logged once and the notification is

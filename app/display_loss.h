@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The X server going away (the session ended, the server crashed) ends the
 // program inside the window library, which would exit without the library's
 // shutdown and leave the data connection configured. The handler installed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/dlg_pin.h"
 
 #include <wx/arrstr.h>

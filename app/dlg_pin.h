@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PIN entry dialog: a masked, digits-only field of at most eight
 // characters, OK once more than three digits were typed, Cancel. Opened
 // modeless by the main window when the SIM waits for its PIN; each attempt

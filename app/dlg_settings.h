@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialog: a two-page property sheet. "Connection" stores the
 // APN in the card's packet data context 1 (and, once stored, in the main
 // window's APN); "Cellular network" scans for networks, registers manually

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The connection details window: how long the connection has been up, the
 // bytes received and sent with their current rates, the interface's
 // address, the name servers in use, the operator, technology, signal and

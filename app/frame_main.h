@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: a small fixed-size frame holding PanelMain. It receives
 // every custom event of the application, turns library notifications into
 // widget updates, reads the APN and checks the SIM PIN when the card is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The messages window: the card's messages (received and sent, newest
 // first, the parts of a long message joined into one) with the whole text
 // of the selected one; Reply, New and Delete; a compose box with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application's calls into the modem library, forwarded one to one to
 // the Kt... functions.
 #include "app/kite_library.h"

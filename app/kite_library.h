@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's AppLibrary: every call goes straight to the modem library.
 #pragma once
 

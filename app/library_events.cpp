@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library's two callbacks: notification in, mirrored value and window
 // event out. They run on the library's Communicator thread and never touch
 // a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program entry: answers the version request, which needs no display,
 // installs the modem library behind the application's calls, then hands the
 // command line to the window library, which creates the one SarvoApp and

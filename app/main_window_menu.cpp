@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/main_window_menu.h"
 
 #include <wx/menu.h>

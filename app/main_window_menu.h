@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's right-click menu and its keyboard shortcuts: the way to
 // the windows that have no button of their own. One table, one entry per
 // line, so an entry is added beside the others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every message box of the program goes through this one function, so that
 // tests can answer the boxes without a person. The program shows real modal
 // boxes (wxMessageBox at the default position).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The messages window's rows: the card's messages read whole (the parts of
 // a concatenated message joined into one) where the library can, one a part
 // where it cannot; their order; and the texts a row and the full-text box

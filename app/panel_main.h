@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's only child: status line, technology label, signal
 // image, logo and the three buttons, all at fixed pixel positions. The
 // panel has no event table; the frame handles every event and calls the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Carries the system's power signal (SIGPWR, sent by the standby script
 // before the machine suspends) out of its signal handler, and with it the
 // signals that end the program (SIGTERM, SIGHUP at logout, SIGINT), which

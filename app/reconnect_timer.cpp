@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/reconnect_timer.h"
 
 #include "profile/reconnect_schedule.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The wait before an automatic reconnect: counts the seconds down once a
 // second (so the status line can show them) and then asks for the attempt.
 // Waits follow the reconnect schedule: 1, 2, 4 ... 60 s, growing with each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application object: options, single-instance guard, standby script,
 // main window, library start, power signal; on exit the library's shutdown.
 // It is also the one way to reach the main window from any thread

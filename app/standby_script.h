@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Makes the system's standby script tell the program before the machine
 // suspends: when the notification line is missing right after the script's
 // "#!/bin/sh" line, the script is rewritten with the line inserted there and

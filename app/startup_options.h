@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's two options and its single-instance guard.
 #pragma once
 

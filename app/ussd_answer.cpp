@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/ussd_answer.h"
 
 #include "app/compose_counter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A USSD answer checked before it goes out, so that a person learns what is
 // wrong with it instead of a bare refusal: the network takes up to 160 GSM
 // characters (an extension character counts two), counted a whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fixed rules of the windows, as pure functions over the mirrored
 // device values: what the status line says, when buttons are enabled, which
 // signal image and technology label to show, how the settings dialog packs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop program's own figures, measured on the real binary on a private
 // X server against the simulated card (a SIM without PIN lock, so it
 // registers at once):

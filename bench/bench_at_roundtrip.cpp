@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One AT command round trip through a pseudo-terminal against a peer that
 // answers at once. Every command waits 10 ms before it is written; the
 // figure that matters is what the library adds on top of that (goal: a

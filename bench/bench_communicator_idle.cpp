@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the library costs while nothing happens: the Communicator waiting
 // for messages (one idle tick a second) and the card monitor scanning the
 // driver's files, with and without a card. Figures are printed, never

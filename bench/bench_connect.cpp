@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long a connect takes: from KtConnect to the Connected notification
 // against a card that answers at once and brings its call up on the first
 // poll, over 20 cycles. The floor is one idle poll of the Communicator

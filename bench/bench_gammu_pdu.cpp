@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The peer's codec doing the same work as bench_pdu_codec: libgammu's C
 // interface decodes the same PDUs and encodes the same submit messages, one
 // core, in the same run. Only built where libgammu-dev is installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // KtInitDevice on a card that answers at once (unlocked SIM, the full
 // set-up): the median time over fresh plugs and its ratio to the floor that
 // the card imposes, 10 ms before every write the set-up makes. Figures are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bytes per second through the line engine (framing, GSM conversion of
 // quoted text, classification against the final results and the card's
 // unsolicited table, echo check, queueing) for the answers a session

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decodes and encodes per second on one core, for typical message shapes.
 // After the library's figures it times gammu's decoder (python3-gammu) on
 // the same PDUs, when it is installed, for comparison.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long a card takes to be noticed: the time from the driver's files
 // appearing to the card listener being called, over 20 plugs each way:
 //  - watched: the card's nodes appear in /dev, which the monitor watches,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PDUs both codec benchmarks time: ours (bench_pdu_codec) and libgammu's
 // (bench_gammu_pdu), so that their figures compare the same work.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` puts in place: the program, its desktop entry and
 # icon, the manual page and the README.
 include(GNUInstallDirs)

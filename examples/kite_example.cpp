@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program written against the installed library alone: it waits for the
 // card, unlocks the SIM with the PIN given on its command line, prints the
 // operator and the signal, and lists the stored messages.

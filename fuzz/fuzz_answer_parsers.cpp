@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the "+COPS" and "_OPBM" answer parsers on arbitrary answer lines:
 // the scan in both forms (with and without AcT, one line per operator), the
 // operator name and code, and both band-line styles. Only result codes may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the answer readers of the data connection and of the SIM lock state
 // on arbitrary answers: the "_OWANDATA: " addresses, the "+CGDCONT: "
 // context, dotted addresses, and the "+CPIN: " answer read the way the PIN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the line engine as the receiver thread would,
 // then reads whatever was queued with the answer readers, the way commands
 // and unsolicited handlers read real answers. Only result codes may come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzzes the PDU decoder together with the address and time-stamp parsers
 // it feeds, and the record built from it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the device itself, the way its receiver thread
 // does: the line engine frames and classifies them and every unsolicited
 // result code runs its real handler against the device's state. The port is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Kite: the modem library's public interface.
 //
 // Plain functions named Kt... that return result codes (0 success, negative

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Kite: the types of the public interface (records, notification numbers,
 // callbacks). Every layer of the library may use them; the functions that
 // hand them out are declared in kite/kite.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user's connection settings: user name and password for the data
 // connection and the three switches of automatic behaviour. The desktop
 // program keeps them with wxFileConfig; kitectl reads the same file. Both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data connection's network interface as the kernel sees it: whether it
 // is up, its IPv4 address and the bytes it received and sent. The address
 // comes from getifaddrs, the counters from a netlink RTM_GETLINK request for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The balance code of a network from the mobile-broadband provider
 // database (serviceproviders.xml): the <balance-check><ussd> of the
 // provider that lists the network's <network-id mcc= mnc=>. No window code.

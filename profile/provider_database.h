@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The APNs of the SIM's home network, from the providers' database that
 // Debian ships in mobile-broadband-provider-info ("serviceproviders.xml",
 // providers keyed by country and network code). Read with libxml2; free of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long to wait before each automatic reconnect: 1, 2, 4 ... seconds,
 // doubling from one attempt to the next, never more than a minute.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "profile/signal_text.h"
 
 std::string RssiText(int rssi) {

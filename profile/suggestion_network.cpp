@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "profile/suggestion_network.h"
 
 SuggestionNetwork ChooseSuggestionNetwork(const CodeReader& readImsi,

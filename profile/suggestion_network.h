@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which network the APN suggestion looks up. The providers' database keys
 // its entries by country and network code, which an IMSI begins with: the
 // SIM's home network. A SIM that does not give its IMSI (locked, or the card

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The interface's byte counters sampled once a second, turned into the
 // figures a details view shows: bytes since the connection came up, the
 // current receive and send rates, and the rates of the last two minutes for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small readers over a libxml2 tree, shared by the lookups in the
 // providers' database.
 #pragma once

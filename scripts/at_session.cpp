@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A short AT session through the library against the simulated card: the
 // development stand-in for the desktop program. It starts the simulator in
 // a temporary root, initialises the library, waits for the card and sends a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the benchmarks, runs each once, and prints one table: every figure
 # with its floor or goal and the ratio between them. Figures are printed,
 # never asserted. Results (JSON) stay in build/bench-results.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds examples/kite_example.cpp the way an outside program is built: the
 # library installed alone into a fresh prefix, then the compiler given only
 # what pkg-config says about kite.

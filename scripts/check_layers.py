@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks that the library's folders form a stack.
 
 Every '#include "kite/..."' line under the library's root is read; a file may

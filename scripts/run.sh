@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The main job on a fresh machine: installs what is missing, builds, starts
 # the simulated card and the desktop program against it, both inside a
 # private network namespace so that the host's interfaces, routes and name

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what a fresh Debian 12 machine lacks to build, test and run the
 # project. Idempotent: packages already present are skipped, locales already
 # generated are kept. Runs as root (CI) or through sudo.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds everything and runs every test tier: the suite in a normal build,
 # again under AddressSanitizer with UndefinedBehaviorSanitizer and under
 # ThreadSanitizer (each in its own build tree), then every fuzz target for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // cardsim: runs the simulated card and its driver until told to quit.
 // See `cardsim --help` and sim/lib/control_protocol.h for the control language.
 #include <errno.h>

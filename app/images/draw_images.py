@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws the program's XPM images: the logo, the window icon and the six
 signal-strength images. Run from this folder; it rewrites the .xpm files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // KtInitialize, KtUninitialize and the calls that work without a card.
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // KtSendAtCommand: a raw command for the application, through the same
 // command layer every operation uses.
 #include "kite/device/device.h"

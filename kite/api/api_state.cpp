@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The getters that read stored state without the interface lock, and the
 // client storage.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The card-info record: what card detection knows about the inserted card.
 //
 // The record is handed to the application unchanged (KtGetCardInfo), so its

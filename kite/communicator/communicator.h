@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The Communicator: the library's worker thread.
 //
 // Other threads post it small messages instead of doing slow or re-entrant

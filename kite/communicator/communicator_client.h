@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the Communicator needs from the device it works for.
 //
 // The Communicator owns the thread and the order of work; the device owns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The messages other threads post to the Communicator.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Watches the device directory ($KITE_ROOT/dev) for serial nodes of the
 // card (ttyHS<n>) appearing or going, so that the monitor scans at once
 // instead of at its next turn. Without inotify (or without the directory)

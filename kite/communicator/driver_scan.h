@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One look at the files the card's kernel driver publishes, turned into a
 // card-info record. No state of its own: the monitor thread decides what to
 // do with the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // PlugWarden: card detection.
 //
 // A monitor thread looks at the kernel driver's files about once a second,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The public data-connection functions: each forwards to the device's
 // current connection and passes its result back unchanged.
 #include "kite/connection/ndis_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // File operations for host configuration files such as /etc/resolv.conf,
 // done so that the file is never missing and never half written.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Running the host's network programs (ifconfig, route, resolvconf).
 //
 // Programs are started with an argument vector, never through a shell, so

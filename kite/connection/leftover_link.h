@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a run that died while connected leaves on vyn0: its address and the
 // default route through it. Such a leftover makes the next connect fail
 // ("route add" finds the route there already), so it is cleared when the

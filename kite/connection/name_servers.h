@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Installing the network's name servers on the host and taking them away.
 //
 // Two ways, chosen by whether the host has resolvconf:

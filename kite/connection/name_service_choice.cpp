@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/connection/name_service_choice.h"
 
 #include <sys/stat.h>

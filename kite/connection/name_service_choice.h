@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which way the host takes the network's name servers, decided in this one
 // place, in this order:
 //  1. systemd-resolved runs (its name is owned on the system bus): the

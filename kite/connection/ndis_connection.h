@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GSM::NdisConnection: the card's WAN call as an IP link on the host.
 //
 // On a connect request it prepares the card (authentication, PDP context)

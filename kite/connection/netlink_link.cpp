@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/connection/netlink_link.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // vyn0 configured in-process over rtnetlink (libnl-route-3): the same host
 // state as "ifconfig vyn0 <ip> netmask 255.255.255.255 up" followed by
 // "route add default dev vyn0", and as "ifconfig vyn0 0.0.0.0 down".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The host-side steps of a connection for vyn0 (address and route, name
 // servers in systemd-resolved), done the way this process can:
 //  - Programs: ifconfig and route, when both exist and the process is root;

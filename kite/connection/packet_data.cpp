@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/connection/packet_data.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The packet data operations: the PDP context (the APN), its authentication,
 // the WAN call that carries the data, and the addresses the network assigned.
 //

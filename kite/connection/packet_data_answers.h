@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Pure pieces of the packet data commands: the answer lines read with a
 // cursor, the checks of texts that go into a command, and the
 // authentication command with the text the log shows for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The link vyn0 in systemd-resolved, over D-Bus: its two name servers, the
 // routing domain "~." (so that they answer every name while the link
 // carries the default route) and the default-route flag; and taking all of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Card types and the capability predicates.
 //
 // The library does not probe the card for features: it decides from the

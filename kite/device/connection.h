@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GSM::Connection: the kinds of data connection a device can own.
 //
 // A data connection turns the card's packet data call into a working IP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GSM::Device: the library's one model of the card.
 //
 // The object that sends AT commands (it is a Modem, and so a Port) is also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Opening and releasing the card in step with card detection.
 #include <cstring>
 

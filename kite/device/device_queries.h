@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The queries the device runs on its own, on the Communicator thread. Each
 // takes the interface lock itself for its command. The device owns these
 // declarations; the operations layer (kite/operations/device_queries.cpp),

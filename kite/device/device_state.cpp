@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The device's state members: setters, getters and the reset.
 #include <cstring>
 

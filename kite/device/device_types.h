@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The device model's enumerations. The numbers are part of the library's
 // interface: the application compares them, and the registration values are
 // the card's own codes from "+CREG:" and "+CGREG:".

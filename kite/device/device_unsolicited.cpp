@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The line engine's unsolicited seams, filled by the device.
 #include "kite/device/device.h"
 #include "kite/device/unsolicited.h"

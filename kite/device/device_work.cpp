@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Work the Communicator thread carries out for the device.
 #include "kite/communicator/communicator.h"
 #include "kite/device/connection.h"

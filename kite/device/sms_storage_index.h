@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The library's numbering of stored messages.
 //
 // The two newer card platforms count their message storage as the library

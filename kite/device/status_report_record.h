@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The record of notification 15: a status report that the card delivered
 // without storing it. The library allocates it with malloc; the receiver of
 // the notification owns it and releases it with KtFreeMemory.

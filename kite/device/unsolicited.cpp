@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The handlers of the card's unsolicited result codes, one small parser per
 // code, dispatched through a table indexed by the code's type.
 #include "kite/device/unsolicited.h"

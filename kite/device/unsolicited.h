@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The handlers of the card's unsolicited result codes. They run on the
 // port's receiver thread and never send a command: reactions that need the
 // card or another thread are posted to the Communicator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // "+CMT:" and "+CDS:": a header line and a PDU line, joined by the line
 // engine as "<header>;<pdu>".
 #include "kite/device/unsolicited_messages.h"

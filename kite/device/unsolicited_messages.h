@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Messages the card delivers without storing them ("+CMT:", "+CDS:"): the
 // joined header and PDU are parsed here and the PDU handed to a decoder
 // that builds the record of the notification. The decoder belongs to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The card's unsolicited result codes: the 39 prefixes, in the order they
 // are compared. A line's unsolicited type is the index of the first prefix
 // it begins with (byte for byte, case-sensitive).

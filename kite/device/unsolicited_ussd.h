@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // "+CUSD: <m>[,"<text>"[,<dcs>]]": the network's USSD message. A request
 // that waits (UssdExchange) takes it; otherwise it becomes notification 16.
 // The text is decoded by the message layer (kite/sms/ussd_text.cpp), which

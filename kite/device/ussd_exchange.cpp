@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/device/ussd_exchange.h"
 
 #include "kite/frame/api_call.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The meeting point of a USSD request and its reply. The card answers the
 // command with OK and sends the network's reply later, as "+CUSD:", which
 // the receiver thread handles; a request waiting here takes the reply, and

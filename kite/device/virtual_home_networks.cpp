@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/device/virtual_home_networks.h"
 
 #include "kite/frame/result.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Network/SIM pairs for which roaming is hidden: a SIM of a virtual
 // operator registered on its host network is shown as at home.
 #pragma once

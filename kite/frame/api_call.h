@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The one way a public function or an operation runs its work: the thrown
 // result code becomes the return value, optionally under the interface lock
 // and with the busy retry.

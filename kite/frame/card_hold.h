@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The card belongs to one process at a time. Two programs on one command
 // port read each other's answers, and one's start would repair what the
 // other's live connection installed.

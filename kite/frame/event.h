@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Event: an auto-reset or manual-reset signal with timed waits.
 #pragma once
 

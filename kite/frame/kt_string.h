@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // KtString: the library's heap string. Its text is never null, searches
 // answer -1 when they find nothing, and Format is limited like the log.
 #pragma once

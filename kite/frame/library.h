@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Process-wide library state: the initialised flag and the interface lock.
 #pragma once
 

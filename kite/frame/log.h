@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The log writer: one line per call to syslog and standard output, only
 // while the process-wide logging switch is on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The library's mutex: always recursive, always held through a scoped guard
 // so that a thrown result code releases it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Every system path the program touches, in one place.
 //
 // Each path is used under an optional root prefix taken from the

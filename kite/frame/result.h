@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Result codes: the one way a failure travels through the library.
 //
 // A result code is a signed 32-bit value: 0 is success, every failure is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Suspend as systemd-logind announces it, for the window and kitectl.
 //
 // While running, a watch holds a "delay" inhibitor for sleep (logind's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/frame/system_bus.h"
 
 #include <systemd/sd-bus.h>

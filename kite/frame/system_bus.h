@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The system bus: every D-Bus call of the program goes through here.
 //
 // A call is bounded (5 s), goes to the unique name that owns the service's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Thread: the base of every long-lived worker (port receiver, Communicator,
 // data connection). Detached POSIX thread running the virtual Loop; stopped
 // by SignalStop, a bounded wait and, as a last resort, cancellation.

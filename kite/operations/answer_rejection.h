@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // An answer line of the wrong form found after reading it whole: the rest of
 // the answer goes with it, as the answer readers do for a missing field, so
 // no stale line reaches the next command.

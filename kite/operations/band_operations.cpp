@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which frequency bands the card may use ("_OPBM").
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"

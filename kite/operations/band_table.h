@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The card's frequency bands: one bit of a band mask each, named in the
 // card's "_OPBM" answers and commands, and the reading of one answer line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a number handed to "ATD" may hold. The number travels inside the
 // command line, so anything that could end the command or chain another
 // (";", quotes, CR, LF, ESC, Ctrl-Z, other controls, letters that are no

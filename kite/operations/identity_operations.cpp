@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The card's identity strings, the extended error report of the last failed
 // call and the card's "AT_OSPDS" command.
 #include <cstring>

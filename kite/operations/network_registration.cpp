@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Network registration and operators: packet attach, selection mode, the
 // operator's name, the scan and the choice of a network.
 #include <cstring>

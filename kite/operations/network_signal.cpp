@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Signal quality and the WCDMA antenna level. Both come from a cache that
 // the card's reports keep current; the card is asked only when the cache is
 // stale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The "+COPS" answer forms, read field by field at a cursor.
 //
 // Each parser works on any reader with the answer readers' names: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The records of a network scan while it runs: one malloc'd block grown one
 // record at a time, released again unless the scan hands it out.
 #pragma once

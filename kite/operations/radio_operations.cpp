@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Whether the radio is on: the card's air-interface switch ("_OAIR") and the
 // standard phone functionality ("+CFUN"). The setters wait until the
 // packet-switched registration has followed the change.

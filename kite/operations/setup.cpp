@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The set-up that KtInitDevice runs on a card that detection has opened.
 #include "kite/operations/setup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Bringing an opened card into the dialect the library speaks: echo off,
 // numeric errors, GSM text, the unsolicited reports the state model lives
 // on, and what the card can do (voice, removability, the SIM's home

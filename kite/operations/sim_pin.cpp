@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The SIM, PIN and lock operations behind the public functions.
 #include "kite/operations/sim_pin.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // SIM, PIN and lock operations: what the card says about the SIM's lock
 // and the commands that change it. Each throws the card's failure; the
 // public functions take the interface lock and apply the guards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The public SIM, PIN and lock functions: the interface lock, the full
 // guard, the argument checks, then the operation.
 #include "kite/device/device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/operations/sim_pin_text.h"
 
 #include "kite/frame/result.h"

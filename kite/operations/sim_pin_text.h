@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Checks on the secrets a caller hands to the PIN functions. A secret is
 // put between double quotes inside an AT command line, so anything but the
 // digits the SIM accepts could change what that line does: such a text is

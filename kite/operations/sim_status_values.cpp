@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/operations/sim_status_values.h"
 
 #include "kite/device/device.h"

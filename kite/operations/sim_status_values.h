@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The three values of the card's SIM status report ("AT_OBLS"), which the
 // radio switch and the own-number read look at before they go on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The radio system the card may use ("_OPSYS"). The library passes the mode
 // through; what each number means is the card's business.
 #include "kite/device/device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Text handed to the caller's buffer: at most size - 1 characters, always
 // terminated (size is at least 1), cut at a character boundary.
 #pragma once

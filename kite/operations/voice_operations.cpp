@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Voice call control: dial, answer, hang up. Later changes (the far end
 // answering or hanging up, a new ring) arrive as the card's reports.
 #include "kite/device/device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Long messages: a text cut into the parts of a concatenated message, and
 // stored parts joined back into whole messages.
 #pragma once

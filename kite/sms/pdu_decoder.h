@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Decoding of received SMS PDUs: SMS-DELIVER, SMS-SUBMIT as kept in the
 // card's storage, and SMS-STATUS-REPORT (3GPP TS 23.040).
 #pragma once

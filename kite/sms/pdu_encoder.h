@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Building the SMS-SUBMIT PDU for "AT+CMGS=" and "AT+CMGW=".
 #pragma once
 

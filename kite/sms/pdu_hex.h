@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Hexadecimal PDU text: a bounded reader and writer of octets.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GSM 7-bit packing read back: septets packed least significant bit first
 // (3GPP TS 23.038), as in message user data and in USSD strings.
 #pragma once

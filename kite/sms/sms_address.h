@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Telephone numbers between typed text and their binary form.
 #pragma once
 

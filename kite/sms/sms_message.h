@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The decoded or outgoing short message and the binary telephone number,
 // the two values the PDU codec works on.
 #pragma once

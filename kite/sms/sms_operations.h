@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The message storage and sending operations (27.005, PDU mode) behind the
 // public message functions. Each runs one AT exchange on the device; the
 // caller holds the interface lock and has applied the operation guard.

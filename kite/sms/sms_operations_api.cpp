@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The public message functions: the interface lock for the whole run, the
 // full operation guard, the argument checks, then the operation.
 #include <cstdlib>

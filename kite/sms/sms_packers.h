@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The user-data packers: each turns message text into PDU octets written to
 // a hexadecimal writer.
 #pragma once

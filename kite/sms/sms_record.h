@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // SmsRecord: a short message as the application sees it, a fixed-size
 // record exchanged by the message functions and notification 14.
 #pragma once

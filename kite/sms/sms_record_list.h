@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The message list handed to the application: a malloc'd array of records
 // that grows one record at a time and is either handed out whole or
 // released whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Service-centre time stamps: the PDU's seven semi-octet bytes as text, and
 // that text as a time value.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The library's decoder for messages the card delivers without storing
 // them: the PDU codec decodes, and the record of the notification is built
 // here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // USSD requests: a code, or the answer to a network's menu, goes out as
 // "AT+CUSD=1,"<text>",15"; the card answers OK and the network's reply
 // arrives later as "+CUSD:" (UssdExchange). The caller holds the interface

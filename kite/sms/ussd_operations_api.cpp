@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The public USSD functions: the interface lock for the whole run (the wait
 // for the reply included, so no other command slips into the session), the
 // full operation guard, the argument checks, then the operation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The text of a network's USSD message, decoded by its data coding scheme
 // (3GPP TS 23.038, the cell-broadcast scheme that USSD uses). Cards send it
 // as packed GSM 7-bit octets in hexadecimal, UCS2 in hexadecimal, or as

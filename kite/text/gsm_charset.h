@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The GSM 7-bit default alphabet and the host's single-byte character set.
 //
 // Quoted text in commands and answers travels in the GSM alphabet; the host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GsmString: a run of GSM 7-bit codes, one byte per code, ESC codes
 // included. 7-bit SMS text is built and read through it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The five fixed tables between the GSM 7-bit default alphabet (3GPP TS
 // 23.038) and Unicode. Each lookup is a bounds check and an array read (or a
 // switch over the few extension characters); -1 means "no entry".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Host text as whole characters of the process locale.
 //
 // In a single-byte locale (ISO 8859-15 and the like) a character is one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/text/quoted_string.h"
 
 #include "kite/frame/kt_string.h"

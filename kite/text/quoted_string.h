@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // QuotedString: the value through which an answer reader receives a quoted
 // field and a command builder writes one. The GSM conversion of quoted text
 // happens on the whole line (see gsm_charset.h), so the plain encoding moves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/text/quoted_text.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The rule for quoted text on the command port: text between double quotes
 // travels in the GSM 7-bit alphabet, everything else (command names,
 // numbers, hexadecimal PDUs) passes unchanged in both directions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The answer queue: information lines and final results on their way from
 // the receiver thread to the command in progress, with the time budget of
 // that command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The final results that end a command: "OK", "ERROR" and the numbered
 // "+CME ERROR: " and "+CMS ERROR: " reports.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One received line with the read cursor that the answer readers move.
 //
 // The readers are small parsers over the text and the cursor. They are used

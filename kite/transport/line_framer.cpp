@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/transport/line_framer.h"
 
 #include "kite/frame/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The framer: turns the bytes of the command port into lines.
 //
 // CR LF ends a line; a CR that no LF follows stays in the line, so an echoed

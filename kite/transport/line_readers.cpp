@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The answer readers: each reads one field at the cursor and moves past it.
 #include <climits>
 #include <cstring>

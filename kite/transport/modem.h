@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GSM::Modem: the line engine and the command layer on top of the port.
 //
 // Receiving (receiver thread): bytes become lines (LineFramer); each line is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The sending half of the command layer: budget, builders, send.
 #include <cstring>
 

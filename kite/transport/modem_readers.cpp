@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The reading half of the command layer: typed readers on the first queued
 // line, and the end of the command.
 #include "kite/transport/modem.h"

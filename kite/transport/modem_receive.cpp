@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The receiving half of the line engine: what becomes of a completed line.
 #include <strings.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GSM::Port: the card's command port, a serial device node.
 //
 // Opens and configures the device, runs the receiver thread that hands every

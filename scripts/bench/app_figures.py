@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Whole-process figures of the desktop program against the simulated card.
 
 Usage: app_figures.py PROGRAM CARDSIM WORK_DIR OUT_JSON

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Times one-shot card jobs on the simulated card: `kitectl info` beside the
 same job done by gammu (`gammu --identify`), seven runs each, interleaved.
 

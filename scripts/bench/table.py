@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Prints one table from the benchmark results in a directory.
 
 Usage: table.py RESULTS_DIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # bash completion for kitectl                                 -*- shell-script -*-
 # Installed as share/bash-completion/completions/kitectl; to try it in a
 # shell: source scripts/completion/kitectl.bash

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Drives the program's window under Xvfb the way a person would: enters the
 # PIN when asked, waits for the network, connects, proves the link with a
 # ping through vyn0, disconnects and closes the window, saving a screenshot

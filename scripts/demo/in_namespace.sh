@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs inside the private network and mount namespace that scripts/run.sh
 # made: brings up the simulated card with its vyn0 TUN interface and the
 # desktop program against it, then takes everything down again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card behind the ports: takes the bytes a host writes, answers commands
 // through the command table, keeps the card's state, and sends unsolicited
 // reports. Everything runs under one recursive lock; a handler that wants to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Behaviour of the card that several command areas share: the power-on
 // session, SIM gating, and registration that follows the SIM, the radio and
 // the network with its unsolicited reports.

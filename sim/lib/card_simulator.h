@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // cardsim: a simulated modem card and its kernel driver, for tests and by hand.
 //
 // Usage in a test (link the `cardsim` library):

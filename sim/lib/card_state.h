@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Everything the simulated card remembers. Tests reach it through
 // CardSimulator::Edit() / Snapshot(); handlers through Card::State().
 // Text is UTF-8; the card converts quoted text at the wire.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the card does with the bytes the host writes: it collects command lines
 // (ended by CR; the LF a host sends after it is dropped) and, after a "> "
 // prompt, message data ended by Ctrl-Z or cancelled by ESC. Pure: no I/O.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's command dispatch: a table of {pattern, handler}. Each area of the
 // card (basic settings, SIM, network, packet data, identity, voice, messages)
 // registers its own entries from its own file; the card looks a command up here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Basic settings of the command interface: echo, result form, reset, error
 // reporting (+CMEE) and the character set for quoted text (+CSCS).
 #include "sim/lib/card.h"

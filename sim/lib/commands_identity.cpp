@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Identity and capability answers: +CGSN, _OGSN, _OHWV, +CGMR, +CGMM, +CGMI,
 // +CEER, _OZERO, _OPCMENABLE, _OSPDS.
 #include "sim/lib/card.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registration and the network: +CREG, +CGREG, +COPS (read, set, scan), +CSQ,
 // +CGATT, and the card's own cell, technology and signal commands (_OCTI,
 // _OWCTI, _OSSYS, _OPSYS, _OSQI, _OEANT, *MCSQ, *MRINFO).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Packet data: PDP contexts (+CGDCONT), their authentication ($QCPDPP), the
 // WAN call (_OWANCALL), its addresses (_OWANDATA) and the context reports
 // (_OGACT). The call's progress is counted in the host's state polls, so a

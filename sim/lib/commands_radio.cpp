@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The radio: +CFUN, the air interface (_OAIR) and the bands (_OPBM).
 // Switching the radio moves registration (after network.registrationDelayMs).
 #include "sim/lib/card.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SIM: PIN and PUK (+CPIN), the PIN lock (+CLCK "SC"), PIN change (+CPWD),
 // the retry counters (_OERCN), IMSI, ICCID (+CRSM), own number, and the SIM
 // status and release commands (_OBLS, _OSUDL, _OSRLS).

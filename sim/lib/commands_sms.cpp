@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Messages (27.005, PDU mode): routing (+CNMI), mode (+CMGF), the store
 // (+CPMS, +CMGL, +CMGR, +CMGW, +CMGD), sending (+CMGS, +CMSS) with the "> "
 // prompt and Ctrl-Z, and the service centre (+CSCA). Messages are kept as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // USSD (27.007 +CUSD): codes and menu answers go to the network's services
 // of CardState::Ussd; the reply comes after the OK as "+CUSD: <m>,"<text>",
 // <dcs>" in the service's form. Network-initiated messages come from the

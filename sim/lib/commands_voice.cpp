@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Voice calls: caller identification (+CLIP), dialling (ATD), answering (ATA)
 // and hanging up (ATH, +CHUP). Incoming calls and the far end's answer come
 // from the test (CardSimulator::IncomingCall, RemoteHangUp) or from the dial

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The control language of the simulator: one command per line, the same on
 // the cardsim program's standard input, on its control socket and in scenario
 // files. Words are separated by blanks; a word in double quotes may hold blanks

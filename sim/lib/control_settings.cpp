@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card settings that the control language reaches with set/show.
 #include <cstdlib>
 

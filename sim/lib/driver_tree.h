@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files a card's kernel driver publishes, under a root directory (the
 // host's KITE_ROOT): proc/vyn/devices/ttyHS<n> and proc/vyn/devices/vyn0 hold
 // the role word of each port, dev/ttyHS<n> is the port's device node (here a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's own copy of the GSM 7-bit default alphabet (one septet per byte,
 // unpacked, as text travels in AT commands after AT+CSCS="GSM"). The simulator
 // keeps its text in UTF-8 and converts at the wire.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's message store and the little it must know about a PDU in hex
 // text: its service-centre part and the length the commands state.
 #pragma once

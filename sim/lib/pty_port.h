@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One serial port of the simulated driver: a pseudo-terminal whose slave is
 // what the host opens as /dev/ttyHS<n>. The master is made raw before anyone
 // opens the slave, and the port keeps its own slave descriptor open so the

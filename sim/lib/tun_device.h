@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's network interface vyn0: a TUN device (IFF_TUN | IFF_NO_PI) in the
 // current network namespace, which exists while the device is held and
 // vanishes when it is closed. While the card's WAN call is up it answers ICMP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's "+CUSD:" line for a network's USSD message.
 #pragma once
 

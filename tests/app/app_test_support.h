@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the application tests: the fake modem library, a fixture
 // that runs each case against a clean device record with message boxes
 // answered by the test, and helpers to work through the GUI's queues.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compose box's counter: coding, parts and characters left, in a
 // single-byte and in a UTF-8 locale.
 #include "app/compose_counter.h"

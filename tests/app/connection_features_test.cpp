@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the main window and the settings dialog add to connecting: stored
 // credentials, the roaming guard, reconnecting, APN suggestions, the
 // right-click menu and the details window.

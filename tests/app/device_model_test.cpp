@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The event bridge: library notifications in, mirrored values and window
 // events out, with the fake library standing in for the card.
 #include <cstring>

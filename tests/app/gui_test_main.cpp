@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Entry of the application tests. The window tests need a real X server:
 // the first of them starts a private Xvfb (display chosen by Xvfb itself,
 // so parallel runs never collide) and a wx application on it; tests that

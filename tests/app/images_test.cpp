@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compiled-in images, read pixel by pixel.
 #include "app/images.h"
 

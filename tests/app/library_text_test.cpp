@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text crossing between the windows and the library in the locale's
 // character set: whole characters both ways, what the locale cannot hold
 // found before it is sent, and text the locale cannot convert as a whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window against the fake library: layout, what each notification
 // refreshes, the button handlers, the PIN check, closing.
 #include <wx/button.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The messages window against the fake library: the order of the list, the
 // storage line, a delete that re-reads first, the counter, the USSD field
 // with a menu, and the right-click menu's entry; with a library that joins

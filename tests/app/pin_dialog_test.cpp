@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PIN dialog: layout, the digit filter and length limit, the OK rule,
 // and each way out.
 #include <wx/button.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SIGPWR out of its handler: one receiver call, and one EVT_STANDBY, per
 // delivery.
 #include "app/power_signal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application's start-up steps, run in-process on the test
 // application with a chosen command line.
 #include "app/sarvo_app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialog: layout, the network list's rows, button rules while
 // connected, the busy state and each library call's boxes.
 #include <wx/bookctrl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The standby-script patch in a private root (KITE_ROOT), one case per
 // situation a real system can present.
 #include "app/standby_script.h"

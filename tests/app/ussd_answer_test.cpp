@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A USSD answer checked before it goes out: whole characters of a UTF-8
 // locale, GSM extension characters counting two, at most 160.
 #include "app/ussd_answer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fixed tables of the windows, checked without a display.
 #include "app/window_rules.h"
 

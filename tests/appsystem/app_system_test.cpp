@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop program as a user meets it: the real binary on a private X
 // server, driven with xdotool, against the simulated card. The program's
 // "-log" output (library state changes) and the simulator's transcript tell

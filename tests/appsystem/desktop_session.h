@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pieces a system test of the desktop program needs: a private X server,
 // the program itself with its "-log" output on a pipe, xdotool to find
 // windows, click and type, and screenshots of the whole screen.

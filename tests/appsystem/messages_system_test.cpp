@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The messages window as a user meets it: the real program on a private X
 // server against the simulated card, opened with its shortcut; a message
 // read and answered (the sent PDU checked with python3-gammu), a message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Desktop notifications for real: a private session bus (its own
 // dbus-daemon) with Debian's dunst on the test's X server; what dunst
 // received is read back with "dunstctl history". Clicking the message

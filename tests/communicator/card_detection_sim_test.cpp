@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Card detection against the simulated driver: role files and device nodes
 // that are links to real pseudo-terminals, plugged and unplugged the way the
 // driver does it.

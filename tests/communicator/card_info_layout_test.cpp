@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card-info record is handed to the application byte for byte.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Communicator with a recording device and the real card monitor over a
 // hand-made driver tree.
 #include "kite/communicator/communicator.h"

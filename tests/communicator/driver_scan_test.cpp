@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The driver's files turned into a card-info record, one scan at a time.
 #include "kite/communicator/driver_scan.h"
 

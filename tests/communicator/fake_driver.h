@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A hand-made driver tree under a private KITE_ROOT: role files under
 // proc/vyn/devices and plain files standing in for the device nodes. Enough
 // for card detection, which only reads role words and tests that nodes exist.

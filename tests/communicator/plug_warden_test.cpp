@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Card detection against driver files written under a private KITE_ROOT,
 // with the real monitor thread.
 #include "kite/communicator/plug_warden.h"

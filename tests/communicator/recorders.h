@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Thread-safe recorders for what the library calls back: the card listener
 // and log lines.
 #pragma once

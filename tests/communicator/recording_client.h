@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A device stand-in for the Communicator: it answers the state questions
 // with values the test sets and writes every call, and every callback the
 // application would get, into one journal with the calling thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library with a simulated card whose host side lives under the test
 // root: etc/resolv.conf, and sbin/ifconfig, sbin/route (and, when a test
 // asks for it, sbin/resolvconf) as stand-ins that record each call, one

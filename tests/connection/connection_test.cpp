@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data connection against the simulated card, with the host's network
 // programs replaced by recording stand-ins under the test root: the order
 // of card commands and host steps, the state machine, the error callback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replacing and moving host configuration files: never missing, never half
 // written, and working where a rename cannot (across file systems, onto a
 // bound file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running host programs with an argument vector and judging their outcome
 // as a shell would.
 #include "kite/connection/host_program.h"

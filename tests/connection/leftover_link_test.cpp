@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the kernel's routing table for a default route through vyn0: only
 // that route counts as this product's, never another interface's or a
 // narrower route through vyn0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data connection on a real network stack: inside private network and
 // mount namespaces the simulator creates vyn0 as a TUN interface, the real
 // ifconfig and route configure it, a real ping proves the link, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pure pieces of the packet data commands: answer lines, field checks,
 // the authentication command and its log text.
 #include "kite/connection/packet_data_answers.h"

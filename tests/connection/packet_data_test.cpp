@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The public PDP context functions against the simulated card.
 #include "kite/connection/packet_data.h"
 

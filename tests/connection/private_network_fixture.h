@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A connection test that runs again inside private network and mount
 // namespaces (the outer run only starts the inner one; see
 // support/private_network.h): the card has its network interface, and the

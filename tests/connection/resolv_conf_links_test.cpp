@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // /etc/resolv.conf in each form a host has it: a symbolic link is never
 // replaced, removed or written through; a regular file keeps its backup
 // and comes back byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The name servers through the real systemd-resolved, running on a private
 // system bus inside private network and mount namespaces: connect,
 // disconnect, a pulled card and a new start after a run that died each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The device against the simulated card and driver: plug, unplug, driver
 // loss, the notifications of the reset, and the library's threads.
 #include <gtest/gtest.h>

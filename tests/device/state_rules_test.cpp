@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rules of the state model that a swapped line would break unnoticed: the
 // order of a deregistration's side effects, voice on a card without it, the
 // HSDPA state across a technology change, the public getters' wiring, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unsolicited handlers fed answer lines directly, against the device of
 // an open simulated card (so that notifications reach the recorder).
 #include <gtest/gtest.h>

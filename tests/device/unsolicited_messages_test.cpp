@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "+CMT:" and "+CDS:": the header and the joined PDU are parsed, the PDU is
 // handed to the decoder with the stated length, and the record the decoder
 // builds travels in notification 14 or 15. The decoder is replaced here by

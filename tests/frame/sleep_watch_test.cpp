@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The suspend watch against a logind stand-in on a private system bus: the
 // step before sleep runs to its end before the inhibitor is closed, a new
 // inhibitor is taken after wake-up, and a PrepareForSleep from anyone but

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // apn suggest when the SIM does not give its IMSI: the registered network's
 // code is looked up instead, against a small providers' database under the
 // simulator's root.

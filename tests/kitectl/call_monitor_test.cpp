@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Voice calls, held by the kitectl that made or answered them, and monitor,
 // which prints each notification until it is interrupted.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commands that read or change the card's state, each checked against
 // what the simulated card saw and now holds.
 #include <gtest/gtest.h>

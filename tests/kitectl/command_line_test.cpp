@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pure parts of kitectl: the command line and its form for another
 // kitectl, and the two renderings of a result.
 #include "tools/kitectl/command_line.h"

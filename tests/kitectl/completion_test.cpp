@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bash completion knows the same commands as the program.
 #include <gtest/gtest.h>
 

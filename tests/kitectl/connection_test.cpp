@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // connect and disconnect: the connection lives in the kitectl that opened
 // it, which holds the card until it is interrupted or 'kitectl disconnect'
 // is handed to it. The host side runs recording stand-ins for ifconfig and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tables line up by the columns a terminal gives each character, in UTF-8
 // and in a single-byte locale alike; broken text never stops the count.
 #include "tools/kitectl/display_width.h"

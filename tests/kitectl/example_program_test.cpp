@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The example program, built from the installed library alone with
 // pkg-config, run against the simulated card: it waits for the card,
 // unlocks it with the PIN on its command line, prints operator and signal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A simulated card in this test process and the real kitectl program run
 // against it as a child process.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The locale a kitectl child runs in: LC_ALL for the rest of a test.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real kitectl program as a child process: started with posix_spawn and
 // an argument vector, KITE_ROOT in its environment, its standard input fed
 // from a string and its two output streams collected as they arrive.

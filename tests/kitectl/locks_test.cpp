@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kitectl and the card's other users: the desktop window (its
 // single-instance lock on its own file), another kitectl (the lock on the
 // driver's directory) and a kitectl that holds the card and runs commands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which places 'sms delete' empties: all parts of a long message, or one.
 #include "tools/kitectl/message_parts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Texts for people pass one filter before they reach a terminal: what a
 // message or a card answer carries can neither retitle, ring, move the
 // cursor nor clear the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // pin: the SIM's lock, with the attempts shown before anything is sent and
 // the last attempt kept unless --force says otherwise. Secrets typed on
 // standard input never appear in the output or the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // sms: a message written, listed, read, sent from the store, sent directly
 // and deleted, all through the simulated card's message store.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kitectl's tables line up on the terminal when names carry accents: the
 // network scan in a UTF-8 and in an ISO 8859-15 locale, each kitectl run in
 // its own locale against the simulated card.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line itself: help, bad input, no card. Each bad input gets a
 // clear message and status 2 before any card is looked for.
 #include <gtest/gtest.h>

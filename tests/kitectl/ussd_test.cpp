@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ussd: a balance query, a menu answered across separate runs, a cancel,
 // and codes refused before the card is asked.
 #include <gtest/gtest.h>

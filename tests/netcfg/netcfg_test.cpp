@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one-capability network helper: it refuses anything but its four
 // forms for vyn0 with dotted IPv4 addresses; a copy holding cap_net_admin
 // (setcap) configures vyn0 for an unprivileged user (setpriv) in a private

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tree that `cmake --install` lays down: the program answers -h, the
 // desktop entry validates and names an icon that is installed, the manual
 // page renders, the README is there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a program from an argument vector (no shell) and collects what it
 // prints, for the system tests of the scripts and the installed tree.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The README's run command, headless: the program comes up against the
 // simulated card in a private network namespace, connects, disconnects and
 // closes under Xvfb, leaves screenshots that show something, and leaves

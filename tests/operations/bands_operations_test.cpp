@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The band operations against the simulated card, in both answer styles.
 #include <gtest/gtest.h>
 

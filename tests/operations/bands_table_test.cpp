@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The band table and the reading of "_OPBM?" answer lines in both styles.
 #include <gtest/gtest.h>
 

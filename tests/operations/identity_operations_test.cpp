@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The identity strings, the extended error report and "AT_OSPDS" against
 // the simulated card.
 #include <gtest/gtest.h>

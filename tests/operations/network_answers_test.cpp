@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The "+COPS" answer parsers, one row per answer form the card may send,
 // quirks included; and the scan's record block.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library against a simulated card that is registered and set up, for
 // the network, band, radio, identity and voice operations.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registration, operators and the network scan against the simulated card.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Signal quality, antenna level and the radio-system selection against the
 // simulated card.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The radio switches against the simulated card, and the wait until the
 // registration follows them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the set-up, SIM and PIN tests against the simulated card.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the set-up treats each step's failure: the fatal ones end it with the
 // step's code and leave the device Found, the ignored ones let it finish.
 // Also the busy retry and a card that never answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // KtInitDevice against the simulated card: the command sequence, what the
 // answers and reports leave in the state model, and the card variants.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PIN and PUK entry, PIN change and the PIN lock against the simulated SIM:
 // the counters, the SIM state, the argument checks, and that no secret
 // reaches the log.

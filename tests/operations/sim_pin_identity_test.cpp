@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // IMSI, ICCID, the SIM status and the two commands passed through.
 #include <gtest/gtest.h>
 

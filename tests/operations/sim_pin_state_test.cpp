@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // KtGetPinState: the answer texts, the card errors it treats on its own,
 // the wait for a SIM that is not ready, and the post-PIN operation.
 #include <gtest/gtest.h>

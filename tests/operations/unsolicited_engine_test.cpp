@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Unsolicited reports through the real line engine while operations run:
 // reports inside another command's answer, unknown and malformed reports.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a number handed to the dial command may hold.
 #include <gtest/gtest.h>
 

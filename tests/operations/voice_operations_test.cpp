@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Dialling, answering and hanging up against the simulated card.
 #include <gtest/gtest.h>
 

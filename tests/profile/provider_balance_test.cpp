@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The balance code from the provider database: a small file of our own for
 // every path, and the real database of the machine for 262-01.
 #include "profile/provider_balance.h"

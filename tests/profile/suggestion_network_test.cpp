@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The network an APN suggestion looks up: the SIM's from its IMSI, the
 // registered one's when the IMSI cannot be read, none without a code.
 #include "profile/suggestion_network.h"

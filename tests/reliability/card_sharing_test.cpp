@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One card, two programs: the library holds the card's command port
 // exclusively for as long as it uses it, says clearly when another program
 // has it, and never repairs host settings that the other program's live

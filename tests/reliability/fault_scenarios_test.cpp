@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Faults of the card and its driver against the library: the card pulled at
 // every step of the set-up, during a scan, while connecting and while
 // connected; a card that goes silent in the middle of an answer; answers

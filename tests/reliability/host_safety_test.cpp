@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the host keeps when things other than this program's own files stand
 // where it works: another user's backup, a backup or resolv.conf of any
 // size, the temporary files of a killed run; and what the programs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a hostile or careless caller hands the library: texts that would
 // extend a card command. Whatever goes in, the card receives one command
 // with the fields it was built from, or nothing at all.

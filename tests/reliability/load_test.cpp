@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Connect and disconnect over and over against the simulated card: the
 // process may not grow in descriptors, threads or resident memory, and the
 // host's name-server file must come back byte for byte after every cycle.

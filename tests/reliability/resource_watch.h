@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a fault may leave behind: threads, descriptors and resident memory of
 // this process, counted before a scenario and compared after it.
 #pragma once

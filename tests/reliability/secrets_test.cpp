@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // With logging on, every operation that carries a secret (PIN entry, PUK
 // entry, PIN change, PIN lock, an authenticated connect) runs against the
 // card while everything the library writes is captured: standard output

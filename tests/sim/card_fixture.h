@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A plugged card with a host on its application port, for the behaviour tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The control language (in-process) and the cardsim program driven through
 // its standard input and its control socket.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The simulated driver: the pseudo-terminal takes the port's serial settings,
 // the files appear and disappear as a real driver publishes them, and letting
 // go of a port makes a host's blocked read() return 0.

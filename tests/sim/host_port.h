@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's end of a simulated port, opened and configured the way the modem
 // library opens its command port, with plain reads and writes for assertions.
 #pragma once

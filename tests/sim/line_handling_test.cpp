@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's line handling over a real pseudo-terminal: echo, final results,
 // table dispatch, scripted answers, injection, stalls, the GSM character set
 // and the transcript.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's network operations: operators and scans (with GSM text and line
 // ends inside names), signal, attach, system selection, cell queries, PDP
 // contexts, the WAN call and its addresses, bands and the radio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The simulator's pure pieces: its own GSM alphabet, command-line splitting,
 // input assembly and the command table.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's set-up answers, SIM and PIN handling, registration that follows
 // the SIM and the radio, busy and not-ready answers, and voice reports.
 #include "tests/sim/card_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The card's message store: listing, reading, writing and sending with the
 // "> " prompt (also when the PDU comes in pieces), deleting, storage state,
 // service centre, announcements and two-line deliveries, and the failures.

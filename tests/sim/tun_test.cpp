@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vyn0 as a TUN interface: the echo reply is built right, and inside a private
 // network namespace a ping through vyn0 is answered only while the WAN call is up.
 #include <arpa/inet.h>

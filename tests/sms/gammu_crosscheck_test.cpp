@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The codec against an independent implementation: gammu (python3-gammu)
 // decodes what the library encodes, the library decodes what gammu
 // encodes, and both decode the same received PDUs alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs gammu_oracle.py (python3-gammu) with the system interpreter and an
 // argument vector, never through a shell.
 #pragma once

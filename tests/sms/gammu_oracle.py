@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Independent reference for the PDU codec tests, built on python3-gammu.
 
 Run by the tests with the system interpreter, never through a shell:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Long messages: the split into parts, the concatenation header both ways
 // (checked against gammu), the joining of stored parts, and the whole round
 // trip through the simulated card in a UTF-8 locale.

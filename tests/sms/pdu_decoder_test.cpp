@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding of received PDUs. The constants are published examples and PDUs
 // captured from gammu's encoder; every field of each is asserted.
 #include "kite/sms/pdu_decoder.h"

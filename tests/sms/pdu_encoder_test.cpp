@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Building SMS-SUBMIT PDUs and the user-data packers.
 #include "kite/sms/pdu_encoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The message functions against the simulated card: a set-up card of a
 // chosen platform with an unlocked SIM, messages put straight into its
 // store, and the PDUs the tests use.

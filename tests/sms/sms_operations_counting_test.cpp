@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Storage indexes on the card kinds that count differently: every command
 // that takes an index gets the card's number, every index the card reports
 // comes back in the library's counting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every message function refuses before it talks to the card (guard,
 // then arguments) and how the card's final results come back.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing and sending: what arrives in the simulated card's store or outbox
 // is read back by an independent decoder (gammu) as the record that was
 // given; the newest platform gets the data in pieces.

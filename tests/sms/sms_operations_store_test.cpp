@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading, listing, deleting and the storage and service-centre queries
 // against the simulated card's store.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pure parts of the message functions: the storage counting of each
 // card kind and the list that is handed out whole or not at all.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // USSD through the simulated card: replies in each coding, a menu answered,
 // a cancel, a time-out, and messages that the network starts.
 #include "kite/sms/ussd_operations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The network's USSD text decoded by its coding scheme, and the checks on
 // what a user may send.
 #include "kite/sms/ussd_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests that need something scripts/setup.sh installs (a locale, a peer's
 // package). In CI (the environment variable CI is set) a missing one is a
 // failure: the set-up was meant to provide it. Elsewhere the test is skipped

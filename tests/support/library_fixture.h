@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A test fixture: the library initialised against a simulated card.
 //
 //   class MyTest : public LibraryWithCard {};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Switches the process's character-type locale for one test and puts the
 // previous one back afterwards.
 #pragma once

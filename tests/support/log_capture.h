@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Captures every line the library logs while it lives, with the logging
 // switch on; restores the previous switch when it ends.
 #pragma once

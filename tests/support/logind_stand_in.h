@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for systemd-logind on the (private) system bus, since no
 // logind runs outside systemd: it owns org.freedesktop.login1, answers
 // Inhibit with one end of a real pipe and notices when the caller closes

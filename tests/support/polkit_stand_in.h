@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for polkit on the private system bus: it owns
 // org.freedesktop.PolicyKit1 and answers CheckAuthorization with "allowed"
 // for the actions it was given (as a site rule for the device's users

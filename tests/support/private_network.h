@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a test inside its own network and mount namespaces, so that it
 // can create vyn0, change addresses, routes and /etc without touching the
 // machine's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A system bus of the test's own, inside the private mount and network
 // namespaces of RunCurrentTestInPrivateNetwork: a tmpfs on /run, a
 // dbus-daemon of type "system" listening on /run/dbus/system_bus_socket

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host characters against GSM codes in a single-byte locale (ISO 8859-15)
 // and a multibyte one (UTF-8). The locale's own converter, reached through
 // iconv with the locale's code set, is the reference for the host side.

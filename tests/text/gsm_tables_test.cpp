@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The five character tables, checked exhaustively against the alphabet of
 // 3GPP TS 23.038 written out independently here.
 #include "kite/text/gsm_tables.h"

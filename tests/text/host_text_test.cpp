@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host text as whole characters: cuts at character boundaries, validity,
 // and GSM text through a UTF-8 and an ISO 8859-15 locale.
 #include "kite/text/host_text.h"

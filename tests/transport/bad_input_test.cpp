@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whatever arrives on the port, the engine stays within its bounds and the
 // readers end with a result code.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Commands through a real pseudo-terminal: what reaches the card, what the
 // logs show, and whole exchanges against a peer that answers.
 #include <gtest/gtest.h>

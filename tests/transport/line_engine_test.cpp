@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line engine fed bytes directly, as the receiver thread feeds it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port on a real pseudo-terminal with its real receiver thread.
 #include <gtest/gtest.h>
 #include <termios.h>

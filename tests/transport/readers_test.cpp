@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The answer readers on a line, and the command layer's rules around them:
 // the reader failure rule, budgets, End, the closing mark and the logs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A card that still echoes repeats a sensitive command: neither the line
 // nor the traffic log may show it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the transport tests: a modem with a stand-in unsolicited
 // table, and a pseudo-terminal that plays the card's side.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keeping kitectl off a card that someone else is using.
 //
 // The desktop program takes an exclusive flock on its own executable file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // apn suggest: the APNs Debian's providers' database lists for the SIM's
 // home network (from its IMSI), or for the network the card is registered
 // with when the SIM does not give its IMSI. Only a list: the user picks one

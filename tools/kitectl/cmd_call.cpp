@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // call: voice calls. Like a data connection, a call lives in the kitectl
 // that made or answered it; 'kitectl call hangup' is handed to that one.
 #include "kite/device/device_types.h"

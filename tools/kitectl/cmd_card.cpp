@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // card: the card's own commands that the library passes through, and raw AT.
 #include <vector>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // connect, disconnect: the data connection.
 //
 // The library ends a data connection when it shuts down, so a connection

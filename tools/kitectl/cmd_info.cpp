@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // info: who the card and the SIM are.
 #include <cstdio>
 #include <string>

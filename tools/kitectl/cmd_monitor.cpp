@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // monitor: every notification of the library as it arrives, one line each
 // (one JSON object per line with --json), until SIGINT or SIGTERM.
 #include <cstdio>

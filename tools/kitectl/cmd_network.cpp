@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // apn, networks, system: the PDP context's APN, operators and the radio
 // system selection.
 #include <cstdlib>

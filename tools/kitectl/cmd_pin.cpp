@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // pin: the SIM's lock. Every command that sends a PIN or PUK first shows how
 // many attempts are left and refuses to spend the last one unless --force
 // is given: a wrong last PIN blocks the SIM, a wrong last PUK destroys it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bands, radio: the frequency bands the card may use and whether its radio
 // is on.
 #include <cctype>

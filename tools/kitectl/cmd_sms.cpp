@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // sms: the card's message storage and sending.
 #include <langinfo.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // status: what the card and the library know right now.
 #include "kite/device/device_types.h"
 #include "kite/frame/platform_root.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ussd: balance queries and the operator's menus.
 #include <string>
 

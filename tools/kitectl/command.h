@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shape of a kitectl command: its words, its arguments and options, the
 // secrets it may ask for, and the function that runs it.
 #pragma once

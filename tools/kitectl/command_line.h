@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: global options anywhere before "--", then the command's
 // words, then its own arguments and options.
 //

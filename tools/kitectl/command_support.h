@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small pieces the command files share: fields from library calls that may
 // fail, names of the library's numbers, argument checks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run functions of the commands, one group per file (cmd_<group>.cpp).
 // Each returns an exit status (exit_status.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The figures of the connection that this kitectl holds: since when it is
 // up and the rates of vyn0's counters, sampled by the holding 'connect'
 // about once a second. A 'status' run handed to the holder shows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // While a kitectl holds the card (monitor, connect, a call), other kitectl
 // runs for the same card cannot open it; they hand their command to the
 // holder instead, which runs it in its own library session and sends back

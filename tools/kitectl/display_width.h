@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The columns a text takes on a terminal, for tables that line up whatever
 // the language. Bytes are no measure: "Grüße €" is 10 bytes of UTF-8 but 7
 // columns, and in ISO 8859-15 the same 7 characters are 7 bytes.

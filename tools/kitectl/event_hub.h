@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library's two callbacks, turned into a queue that a thread of kitectl
 // waits on. The callbacks run on the library's Communicator thread and only
 // queue; the waiting thread reads the current values through the getters,

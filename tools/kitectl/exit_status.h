@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kitectl's exit statuses, the contract with the scripts that call it (the
 // manual page and --help list them).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kitectl: the modem card's functions from the command line.
 #include <signal.h>
 

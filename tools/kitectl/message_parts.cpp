@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/kitectl/message_parts.h"
 
 std::vector<int> IndexesToDelete(const SmsJoinedMessage* list, int count, int index, bool onePart) {

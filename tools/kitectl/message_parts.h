@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which stored places 'sms delete' empties. A long message is stored as
 // parts, one place each, and listed joined under its first part's index;
 // deleting one part would leave the others as an incomplete message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a command's results and messages go. Results go to the output
 // stream, as JSON with --json and for people otherwise; messages (progress,
 // hints, failures) go to the error stream, so a script reading JSON sees

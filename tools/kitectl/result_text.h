@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Result codes as people read them: hexadecimal and words.
 #pragma once
 

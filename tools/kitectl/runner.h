@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One kitectl invocation from the parsed command line to its exit status:
 // stay off a card the window uses, take the card or hand the command to the
 // kitectl that holds it, run it, and release everything.

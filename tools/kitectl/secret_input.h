@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a PIN, PUK or password that was left off the command line: from
 // the terminal with echo off, or as one line of standard input when that is
 // not a terminal. Secrets are never printed, logged or kept longer than the

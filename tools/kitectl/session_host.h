@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One local run of kitectl against the card: the library started with the
 // event hub as its callbacks, the card awaited, the device set up, and, for
 // the commands that keep the card (monitor, connect, a call), the loop that

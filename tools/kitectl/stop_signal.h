@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SIGINT, SIGTERM and SIGHUP for a kitectl that holds the card: the handler
 // only writes the signal's number into a pipe (async-signal-safe), and the
 // holding loop wakes on that pipe and ends the work in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a command reports, built once and shown two ways: as JSON for
 // scripts, and as aligned "Label: value" lines and tables for people.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wayfarerlink-netcfg: the network steps of a connection for vyn0, for a
 // program that runs without privileges. Installed with the one capability
 // CAP_NET_ADMIN and nothing else; no toolkit, no settings, no environment:
