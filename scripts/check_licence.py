@@ -4,7 +4,8 @@
 
 A source file carries an 'SPDX-License-Identifier:' line within its first
 three lines. The library (everything under kite/) is LGPL-2.1-or-later so that
-outside programs may link it; everything else is GPL-2.0-or-later. Prints each
+outside programs may link it; the AppStream metainfo is FSFAP, as its
+metadata_license says; everything else is GPL-2.0-or-later. Prints each
 file that lacks the line or names the wrong licence and exits 1 when there is
 one.
 
@@ -24,6 +25,10 @@ IDENTIFIER = re.compile(r"SPDX-License-Identifier:\s*(\S+)")
 
 
 def expected_licence(path):
+    # Software centres copy the AppStream description under a permissive
+    # licence of its own (its metadata_license).
+    if path.endswith(".metainfo.xml"):
+        return "FSFAP"
     return "LGPL-2.1-or-later" if path.startswith("kite/") else "GPL-2.0-or-later"
 
 
