@@ -5,7 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-const char kVersionLine[] = "Wayfarerlink Connect 1.0.3.31";
+#include "kite/frame/kite_version.h"
+
+const char kVersionLine[] = "Wayfarerlink Connect " KITE_VERSION;
 
 StartupOptions ScanStartupOptions(const std::vector<std::string>& arguments) {
     StartupOptions options;

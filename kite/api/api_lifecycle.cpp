@@ -8,6 +8,7 @@
 #include "kite/connection/ndis_connection.h"
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
+#include "kite/frame/kite_version.h"
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"
 #include "kite/kite.h"
@@ -24,7 +25,8 @@ bool KtDeviceGoingDown() {
 KtResult KtInitialize(const void* reserved, KtEventCallback onEvent, KtErrorCallback onError) {
     if (KtLibraryInitialized()) return KtSuccess;
     ScopedLock lock(KtInterfaceLock());
-    KtLogNotice("Kt: Kite v%d.%d.%d.%d (%s library)", 1, 0, 0, 1, "MBCS");
+    KtLogNotice("Kt: Kite v%d.%d.%d.%d (%s library)", KITE_VERSION_MAJOR, KITE_VERSION_MINOR,
+                KITE_VERSION_PATCH, KITE_VERSION_TWEAK, "MBCS");
     // The device code that runs while card detection starts checks the flag.
     KtSetLibraryInitialized(1);
     // The data connection is ready before a card can be opened.

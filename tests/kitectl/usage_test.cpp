@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kite/frame/kite_version.h"
 #include "kitectl/kitectl_fixture.h"
 #include "tools/kitectl/command_line.h"
 
@@ -32,6 +33,13 @@ TEST_F(KitectlUsage, HelpListsEveryCommandAndTheExitStatuses) {
     EXPECT_TRUE(Contains(group.out, "pin enter [PIN] [--force]")) << group.out;
     EXPECT_FALSE(Contains(group.out, "sms list")) << group.out;
     EXPECT_TRUE(Contains(Run({"--version"}).out, "kitectl 1.0"));
+}
+
+// kitectl and the library it runs name the project's one version.
+TEST_F(KitectlUsage, VersionAndLibraryBannerNameTheProjectVersion) {
+    EXPECT_EQ(Run({"--version"}).out, "kitectl " KITE_VERSION "\n");
+    const KitectlResult logged = Run({"-log", "status"});
+    EXPECT_TRUE(Contains(logged.out, "Kt: Kite v" KITE_VERSION " (MBCS library)")) << logged.out;
 }
 
 TEST_F(KitectlUsage, BadInputIsRefusedWithAMessageAndStatusTwo) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "kite/frame/kite_version.h"
 #include "tools/kitectl/commands.h"
 
 namespace {
@@ -456,7 +457,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-    return std::string("kitectl ") + KITECTL_VERSION;
+    return std::string("kitectl ") + KITE_VERSION;
 }
 
 std::string GroupHelp(const std::string& group) {

@@ -43,7 +43,7 @@ bool ParseSeconds(const std::string& text, double* seconds);
 bool ParseIndex(const std::string& text, int* value);
 
 std::string HelpText();
-// "kitectl 1.0.0".
+// "kitectl 1.0.3.31": the project's version.
 std::string VersionText();
 // The commands of one group ("pin", "sms" ...).
 std::string GroupHelp(const std::string& group);
