@@ -39,7 +39,7 @@ _kitectl() {
     local cur=${words[cword]} prev=""
     ((cword > 0)) && prev=${words[cword - 1]}
 
-    local globals="--json -log --card-timeout --help --version"
+    local globals="--json -log --log --card-timeout -h --help --version"
     local commands="status info pin apn networks system bands radio connect disconnect sms ussd call card client at monitor"
     local bands="EGSM DCS PCS G850 U2100 U1900 U1700 U17IV U850 U800 U900 U17IX"
 
@@ -54,7 +54,7 @@ _kitectl() {
             return
             ;;
         --coding)
-            COMPREPLY=($(compgen -W "gsm 8bit ucs2" -- "$cur"))
+            COMPREPLY=($(compgen -W "auto gsm 8bit ucs2" -- "$cur"))
             return
             ;;
     esac
