@@ -17,13 +17,13 @@ namespace {
 
 std::mutex gMutex;
 std::condition_variable gChanged;
-int gDeviceState = KtDeviceNotFound;
 
-// Called on the library's Communicator thread: note the state, wake main.
-void OnEvent(int event, int* data) {
-    if (event != EventDeviceState || data == nullptr) return;
+// Called on the library's Communicator thread. Notification 0 says that the
+// device state changed and carries no data: the state itself is read with
+// KtGetDeviceState. Wake main to look.
+void OnEvent(int event, int*) {
+    if (event != EventDeviceState) return;
     std::lock_guard<std::mutex> lock(gMutex);
-    gDeviceState = *data;
     gChanged.notify_all();
 }
 
@@ -46,13 +46,16 @@ const char* TechnologyText(int technology) {
     }
 }
 
+bool CardFound() {
+    int state = KtDeviceNotFound;
+    return KtGetDeviceState(&state) >= 0 && state >= KtDeviceFound;
+}
+
+// Until the card is there, at most the given time: each device-state
+// notification wakes the wait to read the state again.
 bool WaitForCard(int seconds) {
     std::unique_lock<std::mutex> lock(gMutex);
-    return gChanged.wait_for(lock, std::chrono::seconds(seconds), [] {
-        int state = KtDeviceNotFound;
-        KtGetDeviceState(&state);
-        return state >= KtDeviceFound || gDeviceState >= KtDeviceFound;
-    });
+    return gChanged.wait_for(lock, std::chrono::seconds(seconds), CardFound);
 }
 
 int Fail(const char* what, KtResult code) {

@@ -11,7 +11,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$out"
 mkdir -p "$out"
 cmake --install "$build" --prefix "$out/prefix" --component KiteDevelopment >/dev/null
-export PKG_CONFIG_PATH="$out/prefix/lib/pkgconfig"
+# The library folder is the build's GNUInstallDirs choice: lib/ here,
+# lib/x86_64-linux-gnu/ in a Debian build. kite.pc then says where it is.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+export PKG_CONFIG_PATH="$out/prefix/${libdir:-lib}/pkgconfig"
 # shellcheck disable=SC2046  # pkg-config prints separate words on purpose
 c++ "$here/examples/kite_example.cpp" $(pkg-config --cflags --libs kite) \
-    -Wl,-rpath,"$out/prefix/lib" -o "$out/kite_example"
+    -Wl,-rpath,"$(pkg-config --variable=libdir kite)" -o "$out/kite_example"
