@@ -92,3 +92,7 @@ KtResult AppLibrary::SendSmsText(const SmsRecord&, const std::string&, int, int*
 int AppLibrary::MaxSmsParts() {
     return 1;
 }
+
+std::string AppLibrary::FailureSentence(KtResult) {
+    return "";
+}

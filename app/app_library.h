@@ -101,6 +101,9 @@ class AppLibrary {
                                  int* parts);
     // The most parts SendSmsText sends for one text.
     virtual int MaxSmsParts();
+    // The sentence that tells the user what to do about a failure of the
+    // host's setup (the network helper's group or capability), or empty.
+    virtual std::string FailureSentence(KtResult code);
 };
 
 // The installed library; null until the program (or a test) installs one.

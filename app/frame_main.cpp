@@ -43,8 +43,14 @@ constexpr unsigned kApnBufferSize = 255;
 constexpr long kErrorBox = wxOK | wxICON_ERROR;
 constexpr long kWarningBox = wxOK | wxICON_EXCLAMATION;
 
+// The box's text, with the sentence that says what to do when the failure
+// is one of the host's setup.
 wxString Failure(const char* text, long code) {
-    return wxString(text) + "\n(Error=0x" + FormatResultCode(code) + ")";
+    AppLibrary* library = TheAppLibrary();
+    const std::string sentence =
+        library ? library->FailureSentence(static_cast<KtResult>(code)) : std::string();
+    const wxString advice = sentence.empty() ? wxString() : "\n" + wxString::FromUTF8(sentence);
+    return wxString(text) + advice + "\n(Error=0x" + FormatResultCode(code) + ")";
 }
 
 // Null for an empty text: the library then connects without credentials.
@@ -166,6 +172,10 @@ void FrameMain::StartConnect(bool automatic) {
     if (EndsReconnecting(result)) {
         wantConnection = false;
         StopReconnecting();
+        // The host's setup will not heal by waiting: say what to do.
+        if (!library->FailureSentence(result).empty()) {
+            ShowBox(Failure("Connection failed!", result), kErrorBox);
+        }
         return;
     }
     // No state change follows a refused attempt: wait for the next one.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kite/connection/helper_faults.h"
 #include "kite/kite.h"
 #include "kite/operations/operator_record.h"
 
@@ -163,4 +164,7 @@ int KiteLibrary::MaxSmsParts() {
     // KtSendSmsText refuses more: the concatenation header numbers the
     // parts in one octet.
     return 255;
+}
+std::string KiteLibrary::FailureSentence(KtResult code) {
+    return GSM::HelperFaultSentence(code);
 }

@@ -19,6 +19,7 @@ class KiteLibrary : public AppLibrary {
     KtResult GetHsdpaNetworkState(int* out) override;
     KtResult GetSignalQuality(int* rssi, int* ber) override;
     KtResult Connect(const char* apn, const char* user, const char* password) override;
+    std::string FailureSentence(KtResult code) override;
     KtResult Disconnect() override;
     KtResult GetPdpContext(int contextId, char* buffer, unsigned size) override;
     KtResult SetPdpContext(int contextId, const char* apn) override;

@@ -18,5 +18,8 @@ bool EndsReconnecting(int resultCode) {
     for (const int cme : {11, 12, 16, 17, 18, 149}) {
         if (resultCode == KtCmeError(cme)) return true;
     }
-    return false;
+    // The network helper cannot work for this user until someone changes
+    // the host's setup.
+    return resultCode == KtErrorHelperMissing || resultCode == KtErrorHelperNotPermitted ||
+           resultCode == KtErrorHelperNoCapability;
 }

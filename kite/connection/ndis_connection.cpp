@@ -6,6 +6,7 @@
 #include "kite/connection/host_program.h"
 #include "kite/connection/leftover_link.h"
 #include "kite/connection/name_servers.h"
+#include "kite/connection/network_steps.h"
 #include "kite/connection/packet_data.h"
 #include "kite/connection/resolved_link.h"
 #include "kite/device/device.h"
@@ -132,6 +133,8 @@ KtResult NdisConnection::Connect(const char* apn, const char* user, const char* 
         const bool authenticate = HasExtendedSetup(device_.Card());
         const bool withCredentials = !IsEmpty(user) && !IsEmpty(password);
         CheckConnectArguments(apn, user, password, authenticate && withCredentials);
+        // A helper this user cannot use would fail only after the call is up.
+        if (ChooseNetworkPath() == NetworkPath::Helper) CheckNetworkHelper();
         // A run that died while connected may have left the link
         // configured; "route add" would then fail.
         ClearLeftoverLink();

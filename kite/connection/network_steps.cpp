@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "kite/connection/helper_faults.h"
 #include "kite/connection/host_program.h"
 #include "kite/connection/netlink_link.h"
 #include "kite/connection/resolved_link.h"
@@ -42,9 +43,19 @@ int RunHelper(std::initializer_list<std::string> arguments) {
     return KtRunProgram(argv);
 }
 
+// A helper that cannot run for this user says so in its one sentence.
+void RaiseHelperFault(int status) {
+    const KtResult fault = HelperFaultOf(status);
+    if (fault == KtSuccess) return;
+    KtLog(KtLogError, "Kt: %s", HelperFaultSentence(fault).c_str());
+    KtThrow(fault);
+}
+
 void HelperStep(const char* what, std::initializer_list<std::string> arguments) {
     const int status = RunHelper(arguments);
-    if (status != 0) StepFailed(what, "helper status " + std::to_string(status));
+    if (status == 0) return;
+    RaiseHelperFault(status);
+    StepFailed(what, "helper status " + std::to_string(status));
 }
 
 }  // namespace
@@ -69,6 +80,12 @@ const char* NetworkPathText(NetworkPath path) {
 std::string NetcfgHelperPath() {
     const char* path = secure_getenv("KITE_NETCFG");
     return path != nullptr && *path != '\0' ? path : KITE_NETCFG_PATH;
+}
+
+void CheckNetworkHelper() {
+    const int status = RunHelper({"check", kKtInterfaceName});
+    RaiseHelperFault(status);
+    if (status != 0) KtLog(KtLogWarning, "Kt: Network helper check: status %d", status);
 }
 
 void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched) {

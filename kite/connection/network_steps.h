@@ -27,6 +27,13 @@ const char* NetworkPathText(NetworkPath path);
 // installed one.
 std::string NetcfgHelperPath();
 
+// Whether the helper can do its work for this user (it exists, the user
+// may run it, it holds its capability), asked before a connection dials so
+// that nothing is half-configured. Otherwise logs the sentence that says
+// what to do and raises KtErrorHelperMissing, KtErrorHelperNotPermitted or
+// KtErrorHelperNoCapability.
+void CheckNetworkHelper();
+
 // Address /32, interface up, default route through it. *touched becomes
 // true once the interface may hold part of it (to be undone on failure).
 void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched);

@@ -39,6 +39,9 @@ const char* KtResultName(KtResult code) {
         {KtErrorBadSmsPdu, "KtErrorBadSmsPdu"},
         {KtErrorBusyTimeout, "KtErrorBusyTimeout"},
         {KtErrorSystemCommandFailed, "KtErrorSystemCommandFailed"},
+        {KtErrorHelperMissing, "KtErrorHelperMissing"},
+        {KtErrorHelperNotPermitted, "KtErrorHelperNotPermitted"},
+        {KtErrorHelperNoCapability, "KtErrorHelperNoCapability"},
         {KtErrorCardInUse, "KtErrorCardInUse"},
     };
     for (const Entry& e : kNames) {

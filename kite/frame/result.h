@@ -48,6 +48,12 @@ constexpr KtResult KtErrorPortBusy = KtLibraryError(21);
 constexpr KtResult KtErrorBadSmsPdu = KtLibraryError(27);
 constexpr KtResult KtErrorBusyTimeout = KtLibraryError(28);
 constexpr KtResult KtErrorSystemCommandFailed = KtLibraryError(29);
+// The network helper cannot do its work for this user: it is not where the
+// library looks, the user may not run it (not in its group), or it runs
+// without its capability. Checked before a connection dials.
+constexpr KtResult KtErrorHelperMissing = KtLibraryError(40);
+constexpr KtResult KtErrorHelperNotPermitted = KtLibraryError(41);
+constexpr KtResult KtErrorHelperNoCapability = KtLibraryError(42);
 // Another program holds the card's command port.
 constexpr KtResult KtErrorCardInUse = KtLibraryError(30);
 

@@ -77,6 +77,7 @@ class FakeLibrary : public AppLibrary {
     MOCK_METHOD(KtResult, SendSmsText, (const SmsRecord&, const std::string&, int, int*),
                 (override));
     MOCK_METHOD(int, MaxSmsParts, (), (override));
+    MOCK_METHOD(std::string, FailureSentence, (KtResult), (override));
 
     FakeDevice device;
     std::string storedApn;

@@ -15,6 +15,7 @@
 #include "app/message_box.h"
 #include "app/panel_main.h"
 #include "app/sarvo_app.h"
+#include "kite/connection/helper_faults.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -225,6 +226,39 @@ TEST_F(MainWindowTest, ConnectUsesTheApnReadFromTheCard) {
         .WillOnce(Return(KtSuccess));
     Click(ID_CONNECT);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A connection the host's setup refuses says what to do about it, above
+// the code.
+TEST_F(MainWindowTest, HelperFaultsShowTheirSentence) {
+    const std::string helper = "/usr/libexec/wayfarerlink-netcfg";
+    ON_CALL(library, FailureSentence(_)).WillByDefault(testing::Invoke([&](KtResult code) {
+        return GSM::HelperFaultSentence(code, helper);
+    }));
+    MakeReady();
+    struct Row {
+        KtResult code;
+        const char* text;
+    };
+    const Row rows[] = {
+        {KtErrorHelperMissing,
+         "Connection failed!\nThe network helper /usr/libexec/wayfarerlink-netcfg is missing: "
+         "reinstall the package\n(Error=0x84000028)"},
+        {KtErrorHelperNotPermitted,
+         "Connection failed!\nYou are not in the group netdev: ask an administrator to add you "
+         "(adduser $USER netdev) and log in again\n(Error=0x84000029)"},
+        {KtErrorHelperNoCapability,
+         "Connection failed!\nThe network helper lacks its capability: reinstall the package or "
+         "run setcap cap_net_admin+ep /usr/libexec/wayfarerlink-netcfg\n(Error=0x8400002a)"},
+    };
+    for (const Row& row : rows) {
+        boxes.clear();
+        EXPECT_CALL(library, Connect(_, _, _)).WillOnce(Return(row.code));
+        Click(ID_CONNECT);
+        ASSERT_EQ(boxes.size(), 1u) << std::hex << row.code;
+        EXPECT_EQ(boxes[0].text, row.text);
+        EXPECT_EQ(boxes[0].style, 0x204);
+    }
 }
 
 TEST_F(MainWindowTest, ConnectBeforeTheApnWasReadSendsEmptyText) {

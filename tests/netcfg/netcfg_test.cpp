@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The one-capability network helper: it refuses anything but its four
+// The one-capability network helper: it refuses anything but its five
 // forms for vyn0 with dotted IPv4 addresses; a copy holding cap_net_admin
 // (setcap) configures vyn0 for an unprivileged user (setpriv) in a private
 // network namespace, whatever KITE_ROOT or GTK_MODULES say; without the
-// capability it can do nothing.
+// capability it can do nothing, and a user who cannot use it is told what
+// to do before anything is dialled or configured.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -62,6 +63,9 @@ const Refused kRefused[] = {
     {{"dns", "vyn0", "192.0.2.53", "192.0.2.54", "192.0.2.55"}},
     {{"revert-dns", "eth0"}},
     {{"shell", "vyn0"}},
+    {{"check"}},
+    {{"check", "eth0"}},
+    {{"check", "vyn0", "extra"}},
 };
 
 TEST(Netcfg, RefusesAnyOtherInterfaceAddressOrArgument) {
@@ -227,6 +231,55 @@ TEST_F(NetcfgCapability, UnprivilegedKitectlConnectsThroughTheHelper) {
     EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
     EXPECT_FALSE(Contains(bus.Resolvectl("dns vyn0"), "192.0.2.53")) << bus.Resolvectl("dns vyn0");
     EXPECT_FALSE(polkit.Asked().empty());
+}
+
+// A user for whom the helper cannot work is told, in one sentence, what to
+// do about it; the card is never dialled and vyn0 stays unconfigured.
+TEST_F(NetcfgCapability, KitectlSaysWhatToDoWhenTheHelperCannotWork) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    cardsim::CardSimulator sim;
+    sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
+    cardsim::PlugOptions options;
+    options.tun = true;
+    sim.Plug(options);
+    chmod(sim.Root().c_str(), 0755);
+    for (const char* node : {"/dev/ttyHS0", "/dev/ttyHS2"}) {
+        ASSERT_EQ(chown((sim.Root() + node).c_str(), 65534, 65534), 0) << node;
+    }
+    // Mode 0750 root:root: a user outside the helper's group may not run it.
+    const std::string closed = dir_ + "/closed-netcfg";
+    ASSERT_EQ(StatusOf(Capture({"/bin/cp", kHelper, closed})), 0);
+    chmod(closed.c_str(), 0750);
+
+    struct Row {
+        const char* what;
+        std::string helper;
+        std::string sentence;
+    };
+    const Row rows[] = {
+        {"missing", dir_ + "/absent",
+         "The network helper " + dir_ + "/absent is missing: reinstall the package"},
+        {"not in the group", closed,
+         "You are not in the group netdev: ask an administrator to add you (adduser $USER "
+         "netdev) and log in again"},
+        {"no capability", copy_,
+         "The network helper lacks its capability: reinstall the package or run setcap "
+         "cap_net_admin+ep " +
+             copy_},
+    };
+    for (const Row& row : rows) {
+        const ProgramOutput run =
+            AsNobody({KITECTL_PROGRAM, "--json", "connect"},
+                     {"KITE_ROOT=" + sim.Root(), "KITE_NETCFG=" + row.helper});
+        EXPECT_EQ(StatusOf(run), 1) << row.what << ": " << run.output;
+        EXPECT_TRUE(Contains(run.output, row.sentence)) << row.what << ": " << run.output;
+        EXPECT_FALSE(Contains(Addresses(), "inet ")) << row.what << ": " << Addresses();
+    }
+    // Never dialled (ending a call, "AT_OWANCALL=1,0,0", is part of every
+    // set-up and shut-down).
+    for (const cardsim::TranscriptEntry& entry : sim.Transcript()) {
+        EXPECT_FALSE(Contains(entry.text, "AT_OWANCALL=1,1")) << entry.text;
+    }
 }
 
 }  // namespace

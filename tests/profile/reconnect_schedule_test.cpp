@@ -26,3 +26,13 @@ TEST(ReconnectSchedule, PinAndAuthenticationFailuresEndIt) {
         EXPECT_EQ(EndsReconnecting(c.code), c.ends) << std::hex << c.code;
     }
 }
+
+// Waiting does not put the user into the helper's group or give the helper
+// its capability.
+TEST(ReconnectSchedule, HelperFaultsEndIt) {
+    for (KtResult code :
+         {KtErrorHelperMissing, KtErrorHelperNotPermitted, KtErrorHelperNoCapability}) {
+        EXPECT_TRUE(EndsReconnecting(code)) << std::hex << code;
+    }
+    EXPECT_FALSE(EndsReconnecting(KtErrorSystemCommandFailed));
+}

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "kite/connection/helper_faults.h"
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/result_text.h"
 
@@ -78,7 +79,11 @@ void Output::ErrorObject(const std::string& message, int status, const Value* co
 
 int Output::Fail(const std::string& what, KtResult code) {
     const int status = ExitStatusFor(code);
-    const std::string message = what + ": " + ResultText(code);
+    // A failure of the host's setup says what to do about it instead.
+    const std::string sentence = GSM::HelperFaultSentence(code);
+    const std::string message =
+        what + ": " +
+        (sentence.empty() ? ResultText(code) : sentence + " (" + ResultHex(code) + ")");
     Note("kitectl: " + message);
     Value detail = Value::Object();
     detail.Add("code", "", Value::Str(ResultHex(code)))

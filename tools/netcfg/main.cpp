@@ -7,18 +7,24 @@
 //   wayfarerlink-netcfg down vyn0                  addresses gone, down
 //   wayfarerlink-netcfg dns vyn0 <a.b.c.d> <a.b.c.d>   servers in systemd-resolved
 //   wayfarerlink-netcfg revert-dns vyn0            resolved forgets them
+//   wayfarerlink-netcfg check vyn0                 status 0 when it holds
+//                                                  CAP_NET_ADMIN, 3 when not
 //
 // Any other interface, address form or argument count is refused with
 // status 2 before anything is done; a step that fails exits 1 with one
 // line on standard error.
 #include <arpa/inet.h>
+#include <linux/capability.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
+#include "kite/connection/helper_faults.h"
 #include "kite/connection/netlink_link.h"
 #include "kite/connection/resolved_link.h"
 #include "kite/frame/platform_root.h"
@@ -36,10 +42,19 @@ bool IsDottedIpv4(const char* text) {
     return inet_pton(AF_INET, text, &address) == 1;
 }
 
+// Whether CAP_NET_ADMIN is in this process's effective set: a copy of the
+// helper, or a file system that drops file capabilities, runs without it.
+bool HoldsNetAdmin() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[CAP_NET_ADMIN / 32].effective & (1u << (CAP_NET_ADMIN % 32))) != 0;
+}
+
 int Usage() {
     fputs(
         "usage: wayfarerlink-netcfg up vyn0 ADDRESS | down vyn0 | dns vyn0 ADDRESS ADDRESS | "
-        "revert-dns vyn0\n",
+        "revert-dns vyn0 | check vyn0\n",
         stderr);
     return kBadArguments;
 }
@@ -70,6 +85,11 @@ int main(int argc, char** argv) {
     }
     if (command == "dns" && extra == 2 && IsDottedIpv4(argv[3]) && IsDottedIpv4(argv[4])) {
         return Done(GSM::ResolvedSetLink(argv[3], argv[4], &why), "dns", why);
+    }
+    if (command == "check" && extra == 0) {
+        if (HoldsNetAdmin()) return 0;
+        fputs("wayfarerlink-netcfg: runs without CAP_NET_ADMIN\n", stderr);
+        return GSM::kHelperStatusNoCapability;
     }
     if (command == "revert-dns" && extra == 0) {
         return Done(GSM::ResolvedRevertLink(&why), "revert-dns", why);
