@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The tree that `cmake --install` lays down: the program answers -h, the
-// desktop entry validates and names an icon that is installed, the manual
-// page renders, the README is there.
+// desktop entry validates and names an icon that is installed in every
+// size with the metainfo beside it, the manual page renders, the README is
+// there.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 #include "newcomer/program_runner.h"
 
@@ -51,20 +54,42 @@ TEST_F(InstalledTree, ProgramPrintsItsVersionLine) {
     }
 }
 
+// Width and height from a PNG's header, or 0x0.
+std::pair<unsigned, unsigned> PngSize(const std::string& path) {
+    unsigned char head[24] = {};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head);
+    const auto word = [&](int at) {
+        return unsigned(head[at]) << 24 | unsigned(head[at + 1]) << 16 |
+               unsigned(head[at + 2]) << 8 | unsigned(head[at + 3]);
+    };
+    if (std::string(reinterpret_cast<char*>(head) + 12, 4) != "IHDR") return {0, 0};
+    return {word(16), word(20)};
+}
+
 TEST_F(InstalledTree, DesktopEntryValidatesAndItsIconIsInstalled) {
     if (!HaveProgram("desktop-file-validate")) GTEST_SKIP() << "needs desktop-file-utils";
-    const std::string entry = prefix + "/share/applications/WayfarerlinkConnect.desktop";
+    const std::string id = "io.github.wayfarerlink.Connect";
+    const std::string entry = prefix + "/share/applications/" + id + ".desktop";
     ASSERT_TRUE(fs::exists(entry));
     const auto run = RunProgram({"desktop-file-validate", entry});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
-    EXPECT_TRUE(fs::exists(prefix + "/share/pixmaps/WayfarerlinkConnect.xpm"));
-    if (HaveProgram("convert")) {
-        const std::string png = prefix + "/share/icons/hicolor/16x16/apps/WayfarerlinkConnect.png";
-        ASSERT_TRUE(fs::exists(png));
-        const auto size = RunProgram({"identify", "-format", "%wx%h", png});
-        EXPECT_EQ(size.output, "16x16");
+    std::ifstream text(entry);
+    std::string line;
+    std::string icon;
+    while (std::getline(text, line)) {
+        if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
     }
+    EXPECT_EQ(icon, id);
+    // The icon theme's scalable icon and each fixed size, each of its size.
+    const std::string theme = prefix + "/share/icons/hicolor/";
+    EXPECT_TRUE(fs::exists(theme + "scalable/apps/" + icon + ".svg"));
+    for (unsigned size : {48u, 64u, 128u}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const std::string png = theme + folder + "/apps/" + icon + ".png";
+        EXPECT_EQ(PngSize(png), std::make_pair(size, size)) << png;
+    }
+    EXPECT_TRUE(fs::exists(prefix + "/share/metainfo/" + id + ".metainfo.xml"));
 }
 
 TEST_F(InstalledTree, ManualPageRendersWithOptionsFilesAndEnvironment) {
