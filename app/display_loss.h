@@ -5,7 +5,8 @@
 // here ends the connection first.
 #pragma once
 
-// Replaces the X connection's fatal-error handler: it shuts the modem
-// library down (ending a data connection, putting the host's name servers
-// back), then ends the process. Call once the display is open.
+// Replaces the X connection's fatal-error handler: it has the end thread
+// shut the modem library down (ending a data connection, putting the
+// host's name servers back), waits for that at most its bound, then ends
+// the process. Call once the display is open.
 void EndConnectionWhenDisplayIsLost();

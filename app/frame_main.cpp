@@ -20,8 +20,8 @@
 #include "app/main_window_menu.h"
 #include "app/message_box.h"
 #include "app/panel_main.h"
+#include "app/program_end.h"
 #include "app/sarvo_app.h"
-#include "profile/reconnect_schedule.h"
 
 using namespace ModemState;
 
@@ -56,6 +56,14 @@ wxString Failure(const char* text, long code) {
 // Null for an empty text: the library then connects without credentials.
 const char* OrNull(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
+}
+
+// A desktop notification, and a log line once it has been tried (whether
+// or not there is a service to show it).
+void TryNotification(const std::string& summary, const std::string& body,
+                     std::function<void()> onClick = nullptr) {
+    ShowDesktopNotification(summary, body, std::move(onClick));
+    AppLogPrintf("Notification tried: %s\n", summary.c_str());
 }
 
 }  // namespace
@@ -94,7 +102,7 @@ wxEND_EVENT_TABLE()
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN, "frame"),
       panel(nullptr),
       closing(false),
-      reconnect([this] { StartConnect(true); },
+      reconnect([this] { ReconnectDue(); },
                 [this](int secondsLeft) { ShowReconnectCountdown(secondsLeft); }) {
     SetIcon(wxIcon(kIconXpm));
     panel = new PanelMain(this);
@@ -116,27 +124,53 @@ void FrameMain::OnConnect(wxCommandEvent&) {
     if (!library) return;
     if (reconnect.Waiting()) {
         // Disconnect during the wait before a reconnect ends the reconnecting.
-        wantConnection = false;
-        StopReconnecting();
+        Follow(policy.UserDisconnects());
         return;
     }
     if (AppDeviceModel::GetConnectionState() != Disconnected) {
         // Progress shows through the following connection-state events.
-        wantConnection = false;
+        Follow(policy.UserDisconnects());
         library->Disconnect();
         return;
     }
-    StartConnect(false);
+    PolicyDecision decision = Follow(policy.UserConnects(AppSettings::Current(), Roaming()));
+    if (decision.action == PolicyAction::AskAboutRoaming) {
+        const wxString question =
+            wxString::Format("You are roaming on %s. Connect anyway?",
+                             FromLibraryText(AppDeviceModel::Snapshot().operatorName));
+        const bool yes = ShowBox(question, wxYES_NO | wxICON_EXCLAMATION) == wxYES;
+        decision = Follow(policy.RoamingAnswered(yes));
+    }
+    if (decision.action == PolicyAction::ConnectNow) StartConnect(false);
+}
+
+void FrameMain::ReconnectDue() {
+    if (Follow(policy.WaitOver(AppSettings::Current(), Roaming())).action ==
+        PolicyAction::ConnectNow) {
+        StartConnect(true);
+    }
+}
+
+bool FrameMain::Roaming() const {
+    return AppDeviceModel::Snapshot().registrationState == RegisteredRoaming;
+}
+
+PolicyDecision FrameMain::Follow(const PolicyDecision& decision) {
+    const std::string line = PolicyLine(decision);
+    if (!line.empty()) AppLogLine(line.c_str());
+    if (decision.action == PolicyAction::Wait) {
+        AppLogPrintf("Reconnecting in %d s\n", decision.waitSeconds);
+        reconnect.Stop();
+        reconnect.Start(decision.waitSeconds);
+    } else if (decision.action == PolicyAction::Stop) {
+        StopReconnecting();
+    }
+    return decision;
 }
 
 void FrameMain::StartConnect(bool automatic) {
     AppLibrary* library = TheAppLibrary();
     if (!library || AppDeviceModel::GetConnectionState() != Disconnected) return;
-    if (!RoamingAllows(automatic)) {
-        wantConnection = false;
-        if (panel) panel->UpdateStatusText();
-        return;
-    }
     ConnectionSettings settings = AppSettings::Current();
     if (apn.empty() && !automatic) {
         // A new user may not know the APN: offer what the providers'
@@ -159,45 +193,17 @@ void FrameMain::StartConnect(bool automatic) {
                 break;
         }
     }
-    wantConnection = true;
-    lastAttemptAutomatic = automatic;
+    policy.AttemptStarts(automatic);
     const KtResult result = library->Connect(ToLibraryText(apn).c_str(), OrNull(settings.user),
                                              OrNull(settings.password));
     if (result >= 0) return;
-    if (!automatic) {
-        wantConnection = false;
+    // No state change follows a refused attempt.
+    if (Follow(policy.AttemptRefused(result)).showFailure) {
         ShowBox(Failure("Connection failed!", result), kErrorBox);
-        return;
     }
-    if (EndsReconnecting(result)) {
-        wantConnection = false;
-        StopReconnecting();
-        // The host's setup will not heal by waiting: say what to do.
-        if (!library->FailureSentence(result).empty()) {
-            ShowBox(Failure("Connection failed!", result), kErrorBox);
-        }
-        return;
-    }
-    // No state change follows a refused attempt: wait for the next one.
-    reconnect.Schedule();
-}
-
-bool FrameMain::RoamingAllows(bool automatic) {
-    const DeviceSnapshot device = AppDeviceModel::Snapshot();
-    if (device.registrationState != RegisteredRoaming || AppSettings::Current().allowRoaming) {
-        return true;
-    }
-    if (automatic) return false;
-    const wxString question = wxString::Format("You are roaming on %s. Connect anyway?",
-                                               FromLibraryText(device.operatorName));
-    return ShowBox(question, wxYES_NO | wxICON_EXCLAMATION) == wxYES;
 }
 
 void FrameMain::ShowReconnectCountdown(int secondsLeft) {
-    // The full wait once, when it begins.
-    if (secondsLeft == ReconnectWaitSeconds(reconnect.AttemptNumber() - 1)) {
-        AppLogPrintf("Reconnecting in %d s\n", secondsLeft);
-    }
     if (!panel) return;
     panel->SetReconnectPending(true);
     panel->SetStatusText(wxString::Format("Reconnecting in %d s", secondsLeft).c_str());
@@ -218,13 +224,7 @@ void FrameMain::OnResumed(wxCommandEvent&) {
 }
 
 void FrameMain::ResumeAfterSleep() {
-    const bool again = sleptWhileConnected;
-    sleptWhileConnected = false;
-    if (again && AppSettings::Current().reconnectAutomatically) {
-        wantConnection = true;
-        reconnect.Stop();
-        reconnect.Schedule();
-    }
+    Follow(policy.Resumed(AppSettings::Current()));
 }
 
 long long FrameMain::ConnectedSeconds() const {
@@ -266,9 +266,7 @@ void FrameMain::OnDeviceStateChanged(wxCommandEvent&) {
         panel->UpdateSettingsButton();
     }
     if (AppDeviceModel::GetDeviceState() > Found) return;
-    wantConnection = false;
-    readyConnectDone = false;
-    if (reconnect.Waiting()) StopReconnecting();
+    Follow(policy.CardGone());
     // The card is gone: nothing the dialogs offer can work any more. The
     // settings dialog goes first, then the PIN dialog.
     if (settingsDialog && !settingsDialog->IsBeingDeleted()) settingsDialog->Close(false);
@@ -280,17 +278,10 @@ void FrameMain::OnRegistrationChanged(wxCommandEvent&) {
     if (!reconnect.Waiting()) panel->UpdateStatusText();
     panel->UpdateConnectButton();
     const DeviceSnapshot device = AppDeviceModel::Snapshot();
-    if (reconnect.Waiting() && device.registrationState == RegisteredRoaming &&
-        !AppSettings::Current().allowRoaming) {
-        // No reconnecting while roaming.
-        wantConnection = false;
-        StopReconnecting();
-    }
-    if (!readyConnectDone && device.deviceState >= Initialized && device.IsRegistered() &&
-        AppSettings::Current().connectWhenReady && device.connectionState == Disconnected) {
-        readyConnectDone = true;
-        StartConnect(true);
-    }
+    const PolicyDecision decision = Follow(policy.RegistrationChanged(
+        AppSettings::Current(), device.deviceState >= Initialized && device.IsRegistered(),
+        device.registrationState == RegisteredRoaming, device.connectionState == Disconnected));
+    if (decision.action == PolicyAction::ConnectNow) StartConnect(true);
 }
 
 void FrameMain::OnConnectionStateChanged(wxCommandEvent&) {
@@ -305,18 +296,18 @@ void FrameMain::OnConnectionStateChanged(wxCommandEvent&) {
     }
     if (state == Connected && previous != Connected) {
         connectedSince = std::chrono::steady_clock::now();
-        reconnect.Connected();
+        Follow(policy.ConnectionUp());
     }
-    const bool ended = state == Disconnected && previous != Disconnected;
-    const bool again = ended && wantConnection && !closing &&
-                       AppSettings::Current().reconnectAutomatically && RoamingAllows(true);
-    if (ended && !again) wantConnection = false;
+    PolicyDecision decision;
+    if (state == Disconnected && previous != Disconnected) {
+        decision = policy.ConnectionEnded(AppSettings::Current(), Roaming());
+    }
     if (panel) {
         panel->SetReconnectPending(false);
         panel->UpdateStatusText();
         panel->UpdateConnectButton();
     }
-    if (again) reconnect.Schedule();
+    Follow(decision);
     if (settingsDialog) settingsDialog->RefreshConnectionState();
 }
 
@@ -338,7 +329,7 @@ void FrameMain::OnCheckPin(wxCommandEvent&) {
         return;
     }
     if (pinState == SimPin) {
-        ShowDesktopNotification("PIN needed", "Enter the SIM card's PIN to use the card.");
+        TryNotification("PIN needed", "Enter the SIM card's PIN to use the card.");
         pinDialog = new DlgPin(this);
         pinDialog->Show();
     } else if (pinState == SimPuk) {
@@ -362,15 +353,12 @@ void FrameMain::OnQueryApn(wxCommandEvent&) {
 void FrameMain::OnConnectionError(wxCommandEvent& event) {
     const long code = event.GetExtraLong();
     if (code == KtErrorConnectionLost) {
-        ShowDesktopNotification("Connection lost", "The network ended the data connection.");
-    }
-    if (EndsReconnecting(code)) {
-        wantConnection = false;
-        if (reconnect.Waiting()) StopReconnecting();
+        TryNotification("Connection lost", "The network ended the data connection.");
     }
     // An automatic attempt that fails waits for the next one without a box.
-    if (lastAttemptAutomatic && wantConnection) return;
-    ShowBox(Failure("Connection failed!", code), kErrorBox);
+    if (Follow(policy.ConnectionError(code)).showFailure) {
+        ShowBox(Failure("Connection failed!", code), kErrorBox);
+    }
 }
 
 void FrameMain::OnNetworkStatusChanged(wxCommandEvent&) {
@@ -397,10 +385,10 @@ void FrameMain::OpenMessages() {
 
 void FrameMain::NotifyMessage(const wxString& number, const wxString& text) {
     wxWeakRef<FrameMain> self(this);
-    ShowDesktopNotification(("New message from " + number).ToStdString(wxConvUTF8),
-                            text.ToStdString(wxConvUTF8), [self] {
-                                if (self) self->OpenMessages();
-                            });
+    TryNotification(("New message from " + number).ToStdString(wxConvUTF8),
+                    text.ToStdString(wxConvUTF8), [self] {
+                        if (self) self->OpenMessages();
+                    });
 }
 
 void FrameMain::OnMessagesChanged(wxCommandEvent& event) {
@@ -427,7 +415,7 @@ void FrameMain::OnMessageDelivered(wxCommandEvent& event) {
 
 void FrameMain::OnUssdReceived(wxCommandEvent& event) {
     if (messagesWindow) messagesWindow->ShowUssd(event.GetString(), event.GetInt());
-    ShowDesktopNotification("Message from the network", event.GetString().ToStdString(wxConvUTF8));
+    TryNotification("Message from the network", event.GetString().ToStdString(wxConvUTF8));
 }
 
 // ---- Dialogs, power signal, closing -------------------------------------------
@@ -447,11 +435,8 @@ void FrameMain::OnPinDialogClosed(wxCommandEvent& event) {
 }
 
 void FrameMain::OnStandby(wxCommandEvent&) {
-    AppLibrary* library = TheAppLibrary();
-    sleptWhileConnected = wantConnection || reconnect.Waiting();
-    wantConnection = false;
-    if (reconnect.Waiting()) StopReconnecting();
-    if (library && AppDeviceModel::GetConnectionState() != Disconnected) library->Disconnect();
+    Follow(policy.Sleeping());
+    ProgramEnd::EndConnection(false);
 }
 
 void FrameMain::OnClose(wxCloseEvent& event) {
@@ -465,10 +450,13 @@ void FrameMain::OnClose(wxCloseEvent& event) {
         std::lock_guard<std::mutex> gate(FramePostGate());
         closing = true;
     }
-    wantConnection = false;
-    reconnect.Stop();
+    Follow(policy.Closing());
     if (detailsWindow && !detailsWindow->IsBeingDeleted()) detailsWindow->Destroy();
-    // Whatever the state; with nothing connected it simply fails.
-    if (AppLibrary* library = TheAppLibrary()) library->Disconnect();
+    // Whatever the state; with nothing connected it simply fails. The end
+    // thread does it, as every step of ending; the library's shutdown
+    // follows it there once the main loop has ended.
+    ProgramEnd::Request([] {
+        if (AppLibrary* library = TheAppLibrary()) library->Disconnect();
+    });
     Destroy();
 }

@@ -13,9 +13,10 @@
 
 #include "app/dlg_pin.h"
 #include "app/dlg_settings.h"
-#include "app/frame_messages.h"
 #include "app/frame_details.h"
+#include "app/frame_messages.h"
 #include "app/reconnect_timer.h"
+#include "profile/connection_policy.h"
 
 class PanelMain;
 class wxContextMenuEvent;
@@ -79,12 +80,14 @@ class FrameMain : public wxFrame {
     // ---- Right-click menu, automatic connecting ----------------------------
     void OnContextMenu(wxContextMenuEvent& event);
     void OnMenuDetails(wxCommandEvent& event);
-    // Connects as the Connect button does; an automatic attempt asks nothing
-    // (it does not run while roaming unless roaming is allowed) and shows no
-    // box.
+    // Calls the library's Connect (offering the providers' APNs first to
+    // the user's own attempt); what the policy decided before.
     void StartConnect(bool automatic);
-    // Whether connecting is allowed now, asking the user while roaming.
-    bool RoamingAllows(bool automatic);
+    // The reconnect wait is over.
+    void ReconnectDue();
+    bool Roaming() const;
+    // Logs the policy's decision and carries out a wait or a stop.
+    PolicyDecision Follow(const PolicyDecision& decision);
     void ShowReconnectCountdown(int secondsLeft);
     void StopReconnecting();
 
@@ -104,14 +107,9 @@ class FrameMain : public wxFrame {
     bool closing;
     wxWeakRef<FrameDetails> detailsWindow;
     ReconnectTimer reconnect;
-    // The user asked for a connection and has not ended it: a connection
-    // that ends without being asked to is made again (when set so).
-    bool wantConnection = false;
-    bool lastAttemptAutomatic = false;
+    // When to connect, wait, ask or give up.
+    ConnectionPolicy policy;
     int lastConnectionState = 0;
-    // "Connect when the card is ready" acts once per card.
-    bool readyConnectDone = false;
-    bool sleptWhileConnected = false;
     std::chrono::steady_clock::time_point connectedSince;
 
     wxDECLARE_EVENT_TABLE();

@@ -10,11 +10,20 @@ const char kAppCaption[] = "Wayfarerlink Connect";
 namespace {
 // GUI thread only.
 MessageBoxResponder responder;
+// The boxes being shown, one inside the other.
+int openBoxes = 0;
 }  // namespace
 
 int ShowMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) {
     if (responder) return responder(text, caption, style, parent);
-    return wxMessageBox(text, caption, style, parent);
+    ++openBoxes;
+    const int answer = wxMessageBox(text, caption, style, parent);
+    --openBoxes;
+    return answer;
+}
+
+bool MessageBoxOpen() {
+    return openBoxes > 0;
 }
 
 void SetMessageBoxResponder(MessageBoxResponder newResponder) {

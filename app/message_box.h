@@ -16,6 +16,9 @@ extern const char kAppCaption[];
 // Shows a modal box; returns wxOK, wxYES or wxNO as wxMessageBox does.
 int ShowMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent);
 
+// Whether a box is being shown (its modal loop runs). GUI thread only.
+bool MessageBoxOpen();
+
 // Test seam: answers every box instead of showing it. An empty function
 // restores the real boxes.
 using MessageBoxResponder =

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/reconnect_timer.h"
 
-#include "profile/reconnect_schedule.h"
-
 ReconnectTimer::ReconnectTimer(Attempt attempt, Countdown countdown)
     : attemptFn_(std::move(attempt)), countdown_(std::move(countdown)), timer_(this) {
     Bind(wxEVT_TIMER, &ReconnectTimer::OnTick, this);
@@ -12,21 +10,15 @@ ReconnectTimer::~ReconnectTimer() {
     timer_.Stop();
 }
 
-void ReconnectTimer::Schedule() {
-    secondsLeft_ = ReconnectWaitSeconds(attempt_);
-    ++attempt_;
+void ReconnectTimer::Start(int seconds) {
+    secondsLeft_ = seconds;
     countdown_(secondsLeft_);
     timer_.Start(1000);
 }
 
 void ReconnectTimer::Stop() {
     timer_.Stop();
-    attempt_ = 0;
     secondsLeft_ = 0;
-}
-
-void ReconnectTimer::Connected() {
-    attempt_ = 0;
 }
 
 void ReconnectTimer::OnTick(wxTimerEvent&) {

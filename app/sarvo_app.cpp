@@ -12,6 +12,7 @@
 #include "app/display_loss.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
+#include "app/program_end.h"
 #include "app/standby_script.h"
 #include "app/startup_options.h"
 #include "kite/frame/log.h"
@@ -97,7 +98,7 @@ int SarvoApp::OnExit() {
     StopSleepWatch();
     // The library first: an end signal that arrives meanwhile must still
     // find its handler rather than end the program halfway.
-    AppDeviceModel::Uninitialize();
+    ProgramEnd::ShutDownLibrary();
     StopPowerSignalForwarding();
     return 0;
 }
@@ -108,14 +109,7 @@ bool SarvoApp::StartPowerSignalForwarding() {
             wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
             PostToMainFrame(standby);
         },
-        [this] { CallAfter([this] { EndBySignal(); }); });
-}
-
-void SarvoApp::EndBySignal() {
-    // The connection ends now, whatever window or box is open; the main
-    // loop and OnExit follow.
-    AppDeviceModel::Uninitialize();
-    ExitMainLoop();
+        [] { ProgramEnd::EndBySignal(); });
 }
 
 void SarvoApp::StopPowerSignalForwarding() {
@@ -130,10 +124,7 @@ bool SarvoApp::StartSleepWatch() {
         // network's, so it does not reconnect before the machine sleeps.
         wxCommandEvent standby = MakeAppEvent(EVT_STANDBY);
         PostToMainFrame(standby);
-        AppLibrary* library = TheAppLibrary();
-        if (library && AppDeviceModel::GetConnectionState() != ModemState::Disconnected) {
-            library->Disconnect();
-        }
+        ProgramEnd::EndConnection(true);
     };
     const auto afterWake = [] {
         wxCommandEvent resumed = MakeAppEvent(EVT_RESUMED);

@@ -37,13 +37,12 @@ class SarvoApp : public wxApp {
     void ForgetFrame(FrameMain* mainWindow);
 
     // Forwarding of SIGPWR to the main window as EVT_STANDBY, one event
-    // per delivery, and of SIGTERM, SIGHUP and SIGINT to EndBySignal. OnInit
-    // starts it last, OnExit stops it after the library's shutdown.
+    // per delivery, and of SIGTERM, SIGHUP and SIGINT to the end routine
+    // (ProgramEnd::EndBySignal: the library's shutdown, then the main loop
+    // ends, without asking). OnInit starts it last, OnExit stops it after
+    // the library's shutdown.
     bool StartPowerSignalForwarding();
     void StopPowerSignalForwarding();
-    // An end signal arrived: ends the connection (the library's shutdown)
-    // and the main loop, without asking.
-    void EndBySignal();
 
     // Suspend as logind announces it: before sleep the connection ends as
     // on the standby signal, and only then may the machine sleep. Does

@@ -18,6 +18,10 @@ bool EndsReconnecting(int resultCode) {
     for (const int cme : {11, 12, 16, 17, 18, 149}) {
         if (resultCode == KtCmeError(cme)) return true;
     }
+    return NeedsTheHostChanged(resultCode);
+}
+
+bool NeedsTheHostChanged(int resultCode) {
     // The network helper cannot work for this user until someone changes
     // the host's setup.
     return resultCode == KtErrorHelperMissing || resultCode == KtErrorHelperNotPermitted ||

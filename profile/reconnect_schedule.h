@@ -11,3 +11,7 @@ int ReconnectWaitSeconds(int attempt);
 // Failures after which trying again cannot help without the user: the SIM
 // wants its PIN or PUK, or the network refused the user name and password.
 bool EndsReconnecting(int resultCode);
+// Of those, the ones only a change to the host's setup cures (the network
+// helper missing, not runnable or without its capability): the user is told
+// even after an automatic attempt, since waiting cannot help.
+bool NeedsTheHostChanged(int resultCode);

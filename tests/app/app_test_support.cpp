@@ -16,6 +16,7 @@
 #include "app/desktop_notifier.h"
 #include "app/frame_main.h"
 #include "app/message_box.h"
+#include "app/program_end.h"
 #include "app/sarvo_app.h"
 
 using testing::_;
@@ -197,6 +198,8 @@ void AppTest::TearDown() {
     SetDesktopNotificationSink({});
     SetMessageBoxResponder({});
     SetApnChooser({});
+    // No work of the end thread may reach the fake library once it is gone.
+    ProgramEnd::Run([] {});
     SetAppLibrary(nullptr);
     AppDeviceModel::Reset();
     if (!configDirectory.empty()) {
@@ -217,6 +220,8 @@ FrameMain* AppTest::OpenMainWindow() {
 void AppTest::Pump() {
     if (!wxTheApp) return;
     for (int round = 0; round < 4; ++round) {
+        // What the window handed to the end thread is done too.
+        ProgramEnd::Run([] {});
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         wxYield();

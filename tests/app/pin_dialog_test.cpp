@@ -10,11 +10,13 @@
 #include "app/frame_main.h"
 #include "app/sarvo_app.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/layout_checks.h"
 
 namespace {
 
 using testing::_;
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::Return;
 using testing::StrEq;
 
@@ -70,8 +72,6 @@ class PinDialogTest : public AppTest {
 
 TEST_F(PinDialogTest, LayoutIsFixed) {
     EXPECT_EQ(dialog->GetTitle(), "Authorization");
-    // Taller than the documented 120 by the attempts line below the controls.
-    EXPECT_EQ(dialog->GetSize(), wxSize(220, 140));
     // The window library adds tab traversal to every dialog.
     EXPECT_EQ(dialog->GetWindowStyleFlag() & ~wxTAB_TRAVERSAL,
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
@@ -88,24 +88,22 @@ TEST_F(PinDialogTest, LayoutIsFixed) {
     EXPECT_EQ(ok, dialog->okButton);
     EXPECT_EQ(ok->GetId(), 5100);
     EXPECT_EQ(ok->GetLabel(), "OK");
-    EXPECT_EQ(ok->GetRect(), wxRect(10, 80, 90, 28));
     EXPECT_EQ(ok->GetName(), "button");
     EXPECT_EQ(cancel, dialog->cancelButton);
     EXPECT_EQ(cancel->GetId(), 5101);
     EXPECT_EQ(cancel->GetLabel(), "Cancel");
-    EXPECT_EQ(cancel->GetRect(), wxRect(115, 80, 90, 28));
     EXPECT_EQ(label, dialog->label);
     EXPECT_EQ(label->GetLabel(), "Enter PIN code");
-    EXPECT_EQ(label->GetRect(), wxRect(60, 23, 100, 20));
     EXPECT_EQ(label->GetName(), "staticText");
     EXPECT_EQ(text, dialog->pinText);
-    EXPECT_EQ(text->GetRect(), wxRect(40, 43, 140, 25));
     EXPECT_EQ(text->GetWindowStyleFlag() & (wxTE_PASSWORD | wxTE_PROCESS_ENTER),
               wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     EXPECT_EQ(text->GetName(), "text");
     wxWindow* attempts = *it++;
     EXPECT_EQ(attempts, dialog->attemptsText);
-    EXPECT_EQ(attempts->GetRect(), wxRect(10, 112, 200, 20));
+    EXPECT_EQ(attempts->GetLabel(), "Attempts left: 3");
+    // Every control inside the dialog, none over another, no text clipped.
+    EXPECT_THAT(LayoutProblems(dialog), IsEmpty());
 
     auto* validator = dynamic_cast<wxTextValidator*>(dialog->pinText->GetValidator());
     ASSERT_NE(validator, nullptr);

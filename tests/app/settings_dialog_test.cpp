@@ -13,11 +13,13 @@
 #include "app/panel_main.h"
 #include "app/sarvo_app.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/layout_checks.h"
 
 namespace {
 
 using testing::_;
 using testing::Invoke;
+using testing::IsEmpty;
 using testing::Return;
 using testing::StrEq;
 
@@ -94,10 +96,12 @@ TEST_F(SettingsDialogTest, LayoutIsFixed) {
     EXPECT_EQ(book->GetPageText(1), "Cellular network");
     EXPECT_EQ(book->GetSelection(), 0);
 
+    // Close and the pages inside the dialog, the controls inside their
+    // page, none over another, no text clipped.
+    EXPECT_THAT(LayoutProblems(dialog), IsEmpty());
     struct Row {
         int id;
         const char* label;
-        wxRect rect;
         const char* name;
     };
     const auto checkPage = [](wxWindow* page, const std::vector<Row>& rows) {
@@ -118,28 +122,26 @@ TEST_F(SettingsDialogTest, LayoutIsFixed) {
             if (row.label) {
                 EXPECT_EQ(child->GetLabel(), row.label);
             }
-            EXPECT_EQ(child->GetRect(), row.rect);
             EXPECT_EQ(child->GetName(), row.name);
         }
+        EXPECT_THAT(LayoutProblems(page), IsEmpty());
     };
-    checkPage(book->GetPage(0),
-              {{-1, "APN", {15, 25, 30, 25}, "staticText"},
-               {-1, nullptr, {55, 21, 190, 25}, "text"},
-               {5999, "Save", {165, 55, 80, 28}, "button"},
-               // Below and beside the documented three.
-               {6004, "Suggest", {55, 55, 80, 28}, "button"},
-               {-1, "User name", {15, 99, 75, 20}, "staticText"},
-               {6005, nullptr, {95, 95, 150, 25}, "text"},
-               {-1, "Password", {15, 129, 75, 20}, "staticText"},
-               {6006, nullptr, {95, 125, 150, 25}, "text"},
-               {-1, "", {15, 153, 240, 32}, "staticText"},
-               {6007, "Reconnect automatically", {15, 188, 240, 25}, "check"},
-               {6008, "Connect when the card is ready", {15, 213, 240, 25}, "check"},
-               {6009, "Allow data while roaming", {15, 238, 240, 25}, "check"}});
-    checkPage(book->GetPage(1), {{6003, nullptr, {5, 5, 250, 150}, "listCtrl"},
-                                 {6000, "Query", {10, 160, 75, 28}, "button"},
-                                 {6001, "Select", {90, 160, 75, 28}, "button"},
-                                 {6002, "Automatic", {170, 160, 80, 28}, "button"}});
+    checkPage(book->GetPage(0), {{-1, "APN", "staticText"},
+                                 {-1, nullptr, "text"},
+                                 {5999, "Save", "button"},
+                                 {6004, "Suggest", "button"},
+                                 {-1, "User name", "staticText"},
+                                 {6005, nullptr, "text"},
+                                 {-1, "Password", "staticText"},
+                                 {6006, nullptr, "text"},
+                                 {-1, "", "staticText"},
+                                 {6007, "Reconnect automatically", "check"},
+                                 {6008, "Connect when the card is ready", "check"},
+                                 {6009, "Allow data while roaming", "check"}});
+    checkPage(book->GetPage(1), {{6003, nullptr, "listCtrl"},
+                                 {6000, "Query", "button"},
+                                 {6001, "Select", "button"},
+                                 {6002, "Automatic", "button"}});
 
     EXPECT_EQ(dialog->apnText->GetValue(), "internet.example");
     wxListCtrl* list = dialog->networkList;

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "appsystem/desktop_session.h"
-#include "profile/provider_database.h"
 #include "sim/lib/card_simulator.h"
 #include "support/logind_stand_in.h"
 #include "support/private_network.h"
@@ -60,6 +59,23 @@ constexpr int kSettingsCloseX = 212, kSettingsCloseY = 330;
 constexpr int kWindowMs = 15000;
 constexpr int kStateMs = 15000;
 
+// The window's log line for what it decided.
+const char* const kSleepDecision = "Policy: no reconnect (the machine is going to sleep)";
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The standby's decision is logged twice: when the standby begins and when
+// the connection has ended. Waits for the second, after `from`.
+bool WaitForDecisionOnTheEnd(const DesktopProgram& program, const std::string& decision,
+                             size_t from) {
+    return WaitUntil([&] { return Occurrences(program.Output().substr(from), decision) >= 2; },
+                     kStateMs);
+}
+
 std::string InterfaceAddresses() {
     return RunTool({"/sbin/ip", "-4", "addr", "show", "dev", "vyn0"}).output;
 }
@@ -68,20 +84,11 @@ std::string Routes() {
     return RunTool({"/sbin/ip", "-4", "route"}).output;
 }
 
-std::string MissingTool() {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import",
-                             "/usr/bin/identify", "/usr/bin/convert"}) {
-        if (!HaveProgram(tool)) return tool;
-    }
-    if (!HaveProgram(kProgram)) return kProgram;
-    return "";
-}
-
 class AppSystem : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string missing = MissingTool();
-        if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+        SKIP_OR_FAIL_WITHOUT_PROGRAMS({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import",
+                                       "/usr/bin/identify", "/usr/bin/convert", kProgram});
         std::string error;
         ASSERT_TRUE(display.Start(&error)) << error;
         desktop = std::make_unique<Desktop>(display.Name());
@@ -232,11 +239,10 @@ TEST_F(AppSystem, SecondCopyByTheSamePathEndsAtOnce) {
     EXPECT_TRUE(first.WaitForExit(kWindowMs));
 }
 
-// One user session from start to close, on a card whose SIM asks for the PIN.
 // However the program is ended other than by its Close button (kill's
-// SIGTERM, logout's SIGHUP, Ctrl-C, the X server going away), it ends the
-// data connection first: the card's call is stopped, vyn0 loses its address
-// and the default route, and resolv.conf is the host's own again.
+// SIGTERM, logout's SIGHUP, Ctrl-C, the X server going away, SIGTERM while
+// a box waits for an answer), it ends the data connection first: the card's call is stopped, vyn0
+// loses its address and the default route, and resolv.conf is the host's own again.
 TEST_F(AppSystem, EndedFromOutsideWhileConnectedLeavesTheHostClean) {
     if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork(300);
     const std::string root = sim.Root();
@@ -256,11 +262,13 @@ TEST_F(AppSystem, EndedFromOutsideWhileConnectedLeavesTheHostClean) {
     struct Case {
         const char* name;
         int signal;  // 0: the X server goes away
+        bool boxOpen;
     } cases[] = {
-        {"SIGTERM", SIGTERM},
-        {"SIGHUP", SIGHUP},
-        {"SIGINT", SIGINT},
-        {"X server lost", 0},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGINT", SIGINT, false},
+        {"X server lost", 0, false},
+        {"SIGTERM with a box open", SIGTERM, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +297,11 @@ TEST_F(AppSystem, EndedFromOutsideWhileConnectedLeavesTheHostClean) {
         std::ifstream connected(root + "/etc/resolv.conf");
         ASSERT_NE(std::string(std::istreambuf_iterator<char>(connected), {}), original);
 
+        if (c.boxOpen) {
+            // Close asks first; the question stays unanswered.
+            ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+            ASSERT_FALSE(desktop->WaitForWindow(kMainTitle, kWindowMs, {mainWindow}).empty());
+        }
         const size_t transcript = sim.TranscriptSize();
         if (c.signal != 0) {
             ASSERT_EQ(kill(program.Pid(), c.signal), 0);
@@ -428,7 +441,10 @@ TEST_F(AppSystem, SessionFromPlugToClose) {
     ASSERT_EQ(kill(program.Pid(), SIGPWR), 0);
     ASSERT_TRUE(
         program.WaitForOutput("Kt: Connection state changed to Disconnected", kStateMs, mark));
-    EXPECT_EQ(desktop->WaitForWindow(kMainTitle, 1000, {mainWindow}), "") << "a box appeared";
+    // The window's decision once the connection has ended: any box about it
+    // would have been opened before.
+    ASSERT_TRUE(WaitForDecisionOnTheEnd(program, kSleepDecision, mark)) << program.Output();
+    EXPECT_EQ(desktop->Windows(kMainTitle).size(), 1u) << "a box appeared";
     EXPECT_FALSE(Contains(Routes(), "default")) << Routes();
     Shot("standby-disconnected");
 
@@ -506,7 +522,8 @@ TEST_F(AppSystem, SleepAnnouncedByLogindEndsTheConnectionFirst) {
     EXPECT_TRUE(Contains(atClose, "--\nnameserver 198.51.100.7\n")) << atClose;
     EXPECT_TRUE(
         program.WaitForOutput("Kt: Connection state changed to Disconnected", kStateMs, mark));
-    EXPECT_EQ(desktop->WaitForWindow(kMainTitle, 1000, {mainWindow}), "") << "a box appeared";
+    ASSERT_TRUE(WaitForDecisionOnTheEnd(program, kSleepDecision, mark)) << program.Output();
+    EXPECT_EQ(desktop->Windows(kMainTitle).size(), 1u) << "a box appeared";
 
     logind.EmitPrepareForSleep(false);
     EXPECT_TRUE(logind.WaitForTaken(2, std::chrono::milliseconds(kStateMs))) << program.Output();
@@ -617,18 +634,19 @@ TEST_F(AppSystemConnection, CredentialsReachTheCardAndThePasswordIsNeverLogged) 
 }
 
 TEST_F(AppSystemConnection, SettingsOfferTheProvidersApnsForTheSimsNetwork) {
-    const std::string real = "/usr/share/mobile-broadband-provider-info";
-    if (access((real + "/serviceproviders.xml").c_str(), R_OK) != 0) {
-        if (getenv("CI")) FAIL() << "mobile-broadband-provider-info is not installed";
-        GTEST_SKIP() << "needs mobile-broadband-provider-info";
-    }
+    // The SIM's IMSI 262019876543210: home network 262 01. Another network
+    // of the same country comes first in the file.
+    const std::string database = sim.Root() + "/usr/share/mobile-broadband-provider-info";
     mkdir((sim.Root() + "/usr").c_str(), 0755);
     mkdir((sim.Root() + "/usr/share").c_str(), 0755);
-    symlink(real.c_str(), (sim.Root() + "/usr/share/mobile-broadband-provider-info").c_str());
-    std::string problem;
-    const auto expected =
-        FindApns(real + "/serviceproviders.xml", HomeNetworkFrom("262019876543210"), &problem);
-    ASSERT_GT(expected.size(), 1u) << problem;
+    mkdir(database.c_str(), 0755);
+    std::ofstream(database + "/serviceproviders.xml")
+        << R"(<serviceproviders><country code="de">)"
+        << R"(<provider><name>Other</name><gsm><network-id mcc="262" mnc="02"/>)"
+        << R"(<apn value="other.example"/></gsm></provider>)"
+        << R"(<provider><name>Home</name><gsm><network-id mcc="262" mnc="01"/>)"
+        << R"(<apn value="home.web.example"/><apn value="home.fast.example"/></gsm></provider>)"
+        << R"(</country></serviceproviders>)";
 
     DesktopProgram program;
     StartRegistered(program);
@@ -645,7 +663,7 @@ TEST_F(AppSystemConnection, SettingsOfferTheProvidersApnsForTheSimsNetwork) {
     ASSERT_TRUE(desktop->WaitForNoWindow(kSuggestionsTitle, kWindowMs));
     ASSERT_TRUE(desktop->Click(settings, kSaveX, kSaveY));
     DismissBox(kSuccessTitle, "suggested-apn-stored", "Return");
-    EXPECT_EQ(sim.Snapshot().contexts[1].apn, expected[0].apn);
+    EXPECT_EQ(sim.Snapshot().contexts[1].apn, "home.web.example");
 
     ASSERT_TRUE(desktop->Click(settings, kSettingsCloseX, kSettingsCloseY));
     ASSERT_TRUE(desktop->WaitForNoWindow(kSettingsTitle, kWindowMs));
@@ -718,13 +736,18 @@ TEST_F(AppSystemConnection, DroppedCallIsMadeAgainAfterTheFirstWait) {
     ASSERT_TRUE(program.WaitForOutput("Reconnecting in 4 s", 30000, mark)) << program.Output();
     DocShot("reconnect-wait", "reconnecting.png");
     ASSERT_TRUE(desktop->Click(mainWindow, kConnectX, kButtonsY));
+    ASSERT_TRUE(
+        program.WaitForOutput("Policy: no reconnect (the user disconnected)", kStateMs, mark))
+        << program.Output();
     ASSERT_TRUE(program.WaitForOutput("Reconnecting stopped", kStateMs, mark)) << program.Output();
-    const size_t stopped = program.OutputSize();
+    const size_t stopped = program.Output().find("Reconnecting stopped", mark);
     const int attempts = sim.CountCommands("AT_OWANCALL=1,1,1");
-    EXPECT_FALSE(program.WaitForOutput("Reconnecting in", 6000, stopped)) << program.Output();
-    EXPECT_EQ(sim.CountCommands("AT_OWANCALL=1,1,1"), attempts);
     ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
     EXPECT_TRUE(program.WaitForExit(kStateMs));
+    // Nothing was attempted from the decision to the program's end.
+    EXPECT_FALSE(Contains(program.Output().substr(stopped), "Policy: connect now"))
+        << program.Output();
+    EXPECT_EQ(sim.CountCommands("AT_OWANCALL=1,1,1"), attempts);
 }
 
 TEST_F(AppSystemConnection, RoamingAsksFirstAndBlocksReconnecting) {
@@ -752,11 +775,11 @@ TEST_F(AppSystemConnection, RoamingAsksFirstAndBlocksReconnecting) {
     ASSERT_TRUE(program.WaitForOutput("Kt: Connection state changed to Connected", kStateMs));
     const size_t mark = program.OutputSize();
     sim.DropWanCall();
-    ASSERT_TRUE(
-        program.WaitForOutput("Kt: Connection state changed to Disconnected", kStateMs, mark));
-    EXPECT_FALSE(program.WaitForOutput("Reconnecting in", 4000, mark)) << program.Output();
+    ASSERT_TRUE(program.WaitForOutput("Policy: no reconnect (roaming)", kStateMs, mark))
+        << program.Output();
     ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
     EXPECT_TRUE(program.WaitForExit(kStateMs));
+    EXPECT_FALSE(Contains(program.Output().substr(mark), "Reconnecting in")) << program.Output();
 }
 
 }  // namespace

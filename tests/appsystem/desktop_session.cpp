@@ -127,6 +127,13 @@ bool HaveProgram(const std::string& path) {
     return access(path.c_str(), X_OK) == 0;
 }
 
+std::string FirstMissingProgram(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (!HaveProgram(path)) return path;
+    }
+    return "";
+}
+
 // ---- VirtualDisplay ----
 
 VirtualDisplay::~VirtualDisplay() {

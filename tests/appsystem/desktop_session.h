@@ -7,8 +7,10 @@
 // limit; waits poll with deadlines instead of sleeping for fixed times.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,6 +29,21 @@ ToolResult RunTool(const std::vector<std::string>& argv, int timeoutMs = 5000,
 
 // Whether an executable exists at path.
 bool HaveProgram(const std::string& path);
+
+// The first of these executables that does not exist; "" when all do.
+std::string FirstMissingProgram(const std::vector<std::string>& paths);
+
+// A window test without a tool it needs, or without the built program, is
+// skipped; where CI is set (which installs the tools and builds the
+// program) it fails instead. For SetUp and test bodies.
+#define SKIP_OR_FAIL_WITHOUT_PROGRAMS(...)                                     \
+    do {                                                                       \
+        const std::string missingProgram = FirstMissingProgram(__VA_ARGS__);   \
+        if (!missingProgram.empty()) {                                         \
+            if (getenv("CI") != nullptr) FAIL() << "needs " << missingProgram; \
+            GTEST_SKIP() << "needs " << missingProgram;                        \
+        }                                                                      \
+    } while (0)
 
 // Polls done() every 50 ms until it holds; false once timeoutMs have passed.
 // The window tests wait for a state, never for a fixed time.

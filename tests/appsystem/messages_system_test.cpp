@@ -50,11 +50,8 @@ constexpr int kWaitMs = 15000;
 class MessagesSystem : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import",
-                                 "/usr/bin/identify", "/usr/bin/python3"}) {
-            if (!HaveProgram(tool)) GTEST_SKIP() << "needs " << tool;
-        }
-        if (!HaveProgram(kProgram)) GTEST_SKIP() << "needs " << kProgram;
+        SKIP_OR_FAIL_WITHOUT_PROGRAMS({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import",
+                                       "/usr/bin/identify", "/usr/bin/python3", kProgram});
         std::string error;
         ASSERT_TRUE(display.Start(&error)) << error;
         desktop = std::make_unique<Desktop>(display.Name());

@@ -40,14 +40,9 @@ size_t Count(const std::string& text, const std::string& part) {
 class Notifications : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import",
-                                 "/usr/bin/dbus-daemon", "/usr/bin/dunst", "/usr/bin/dunstctl"}) {
-            if (!HaveProgram(tool)) {
-                if (getenv("CI") != nullptr) FAIL() << "needs " << tool;
-                GTEST_SKIP() << "needs " << tool;
-            }
-        }
-        if (!HaveProgram(kProgram)) GTEST_SKIP() << "needs " << kProgram;
+        SKIP_OR_FAIL_WITHOUT_PROGRAMS({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import",
+                                       "/usr/bin/dbus-daemon", "/usr/bin/dunst",
+                                       "/usr/bin/dunstctl", kProgram});
         std::string error;
         ASSERT_TRUE(display.Start(&error)) << error;
         desktop = std::make_unique<Desktop>(display.Name());
@@ -185,7 +180,11 @@ TEST_F(Notifications, WithoutAServiceTheProgramWorksOnAndSaysSoOnce) {
     ASSERT_TRUE(desktop->Click(pin, kPinOkX, kPinOkY));
     ASSERT_TRUE(WaitUntil([&] { return sim.Snapshot().sim.unlocked; }));
     sim.ReceiveMessage(kMessage);
-    ASSERT_TRUE(program.WaitForOutput("Event 13 occured", kWaitMs)) << program.Output();
+    // The window has tried the message's notification (the second) once it
+    // logs it; only then can the count tell one report from two.
+    ASSERT_TRUE(program.WaitForOutput("Notification tried: New message from", kWaitMs))
+        << program.Output();
+    EXPECT_TRUE(Contains(program.Output(), "Notification tried: PIN needed")) << program.Output();
     EXPECT_TRUE(program.Running());
     EXPECT_EQ(Count(program.Output(), "Desktop notifications are not available"), 1u)
         << program.Output();

@@ -15,6 +15,7 @@
 #include "kite/frame/platform_root.h"
 #include "kite/frame/sleep_watch.h"
 #include "kite/kite.h"
+#include "profile/connection_policy.h"
 #include "profile/connection_settings.h"
 #include "profile/interface_counters.h"
 #include "tools/kitectl/command_line.h"
@@ -156,7 +157,10 @@ KITECTL_COMMAND(RunConnect) {
         password = settings.password;
     }
     std::fill(settings.password.begin(), settings.password.end(), '\0');
-    if (Roaming() && !args.Has("--roaming") && !settings.allowRoaming) {
+    // --roaming is the answer to the question the window would ask.
+    if (args.Has("--roaming")) settings.allowRoaming = true;
+    ConnectionPolicy policy;
+    if (policy.UserConnects(settings, Roaming()).action == PolicyAction::AskAboutRoaming) {
         std::fill(password.begin(), password.end(), '\0');
         char name[64] = {};
         int technology = 0;
