@@ -48,6 +48,10 @@ std::string KtRootedPath(SystemPath which) {
     return KtRooted(KtSystemPathText(which));
 }
 
+const char* KtProcessTableDir() {
+    return "/proc";
+}
+
 std::string KtSerialDeviceNode(int n) {
     return "/dev/ttyHS" + std::to_string(n);
 }

@@ -41,6 +41,11 @@ std::string KtRooted(const std::string& absolutePath);
 // prefixed.
 constexpr const char* kKtInterfaceName = "vyn0";
 
+// The kernel's process table ("/proc"). Never prefixed: it cannot be faked
+// (no directory can be made in it), and the programs a test starts to hold
+// a port are real processes with real entries there.
+const char* KtProcessTableDir();
+
 // The unprefixed device node of serial port n ("/dev/ttyHS<n>"), n in 0..5.
 std::string KtSerialDeviceNode(int n);
 // The driver's role file of an entry named like "ttyHS0" or "vyn0",

@@ -40,6 +40,7 @@ const char* KtResultName(KtResult code) {
         {KtErrorBusyTimeout, "KtErrorBusyTimeout"},
         {KtErrorSystemCommandFailed, "KtErrorSystemCommandFailed"},
         {KtErrorCardInUse, "KtErrorCardInUse"},
+        {KtErrorPortHeld, "KtErrorPortHeld"},
     };
     for (const Entry& e : kNames) {
         if (e.code == code) return e.name;

@@ -50,6 +50,9 @@ constexpr KtResult KtErrorBusyTimeout = KtLibraryError(28);
 constexpr KtResult KtErrorSystemCommandFailed = KtLibraryError(29);
 // Another program holds the card's command port.
 constexpr KtResult KtErrorCardInUse = KtLibraryError(30);
+// A program that does not use this library (a modem prober, a terminal
+// program) has the card's command port open; KtGetPortHolder names it.
+constexpr KtResult KtErrorPortHeld = KtLibraryError(31);
 
 // The card's "busy" answer, retried by the busy loop of the public functions.
 constexpr KtResult KtErrorCardBusy = KtCmeError(769);
