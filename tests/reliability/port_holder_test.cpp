@@ -5,12 +5,7 @@
 // names it, never opens the port beside it (it would read the prober's
 // answers), leaves its exclusive mode alone, and takes the card up by
 // itself once the prober has let go.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,79 +14,11 @@
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
 #include "support/library_fixture.h"
-
-extern char** environ;
+#include "support/port_prober_process.h"
 
 namespace {
 
-const std::string kProber = std::string(KITE_TEST_BUILD_DIR) + "/tests/port_prober";
 constexpr int kAnswerMs = 10000;
-
-// The stand-in prober with its standard input and output on pipes.
-class Prober {
-  public:
-    ~Prober() {
-        LetGo();
-        if (out_ >= 0) close(out_);
-    }
-
-    bool Start(const std::string& node) {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::string program = kProber, path = node;
-        char* argv[] = {&program[0], &path[0], nullptr};
-        const int error = posix_spawn(&pid_, kProber.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        in_ = in[1];
-        out_ = out[0];
-        return error == 0;
-    }
-
-    pid_t Pid() const { return pid_; }
-
-    // The next line it prints ("" when none came in time).
-    std::string Line() {
-        std::string line;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
-        char c = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd entry{out_, POLLIN, 0};
-            if (poll(&entry, 1, 100) <= 0) continue;
-            if (read(out_, &c, 1) != 1) return "";
-            if (c == '\n') return line;
-            line += c;
-        }
-        return "";
-    }
-
-    bool Ask(const std::string& request) {
-        const std::string text = request + "\n";
-        return write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    }
-
-    // Ends its input: it closes the port and ends. Its exit status.
-    int LetGo() {
-        if (in_ >= 0) close(in_);
-        in_ = -1;
-        if (pid_ <= 0) return -1;
-        int status = -1;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-};
 
 class PortHolder : public LibraryWithCard {
   protected:
@@ -109,7 +36,7 @@ TEST_F(PortHolder, AProberIsNamedLeftAloneAndTheCardTakenUpWhenItLetsGo) {
     }
     KtUninitialize();
     sim.Plug();
-    Prober prober;
+    PortProber prober;
     ASSERT_TRUE(prober.Start(sim.Root() + cardsim::CardSimulator::DevicePath(0)));
     ASSERT_EQ(prober.Line(), "opened");
     ASSERT_EQ(prober.Line(), "OK");
