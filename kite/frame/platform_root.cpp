@@ -29,6 +29,8 @@ const char* KtSystemPathText(SystemPath which) {
             return "/etc/acpi/suspend2ram_vyn.bak";
         case SystemPath::ProviderDatabase:
             return "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
+        case SystemPath::TemporaryDir:
+            return "/tmp";
     }
     return "/";
 }

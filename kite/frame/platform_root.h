@@ -22,6 +22,7 @@ enum class SystemPath {
     StandbyScriptPatched,  // "/etc/acpi/suspend2ram_vyn.sh"
     StandbyScriptBackup,   // "/etc/acpi/suspend2ram_vyn.bak"
     ProviderDatabase,      // the mobile-broadband provider database's serviceproviders.xml
+    TemporaryDir,          // "/tmp"
 };
 
 // The path as the system knows it, without the prefix.
