@@ -72,10 +72,10 @@ int Device::Init(int refreshAll) {
               static_cast<unsigned>(code));
         if (code == KtErrorCardInUse || code == KtErrorPortHeld) {
             // Nothing else would tell the application why the card it sees
-            // stays out of reach; it hears again only when the holder
-            // changes, not at every new attempt.
+            // stays out of reach. It hears at the library's start and when
+            // the holder changes, not at every new attempt.
             const std::string holder = KtPortHolderSentence();
-            if (holder != reportedHolder_) {
+            if (holder != reportedHolder_ || refreshAll) {
                 reportedHolder_ = holder;
                 TheCommunicator().PostError(kErrorKindCard, code, 0);
             }

@@ -87,6 +87,9 @@ SessionHost::~SessionHost() {
 }
 
 int SessionHost::Start(bool setUpDevice) {
+    // A card held by another program is reported while the library starts.
+    EventHub& hub = EventHub::Instance();
+    const std::uint64_t errorsBefore = hub.ErrorSequence();
     const KtResult started = KtInitialize(nullptr, EventHub::OnEvent, EventHub::OnError);
     if (started < 0) return out_.Fail("the library did not start", started);
     started_ = true;
@@ -94,8 +97,6 @@ int SessionHost::Start(bool setUpDevice) {
     // is for one that is being plugged in.
     // The library reports a card it could not take because another program
     // holds it; there is no point waiting for it then.
-    EventHub& hub = EventHub::Instance();
-    const std::uint64_t errorsBefore = hub.ErrorSequence();
     const auto cardHeldElsewhere = [&] {
         return hub.ErrorSequence() != errorsBefore &&
                (hub.LastErrorCode() == KtErrorCardInUse || hub.LastErrorCode() == KtErrorPortHeld);
