@@ -73,6 +73,14 @@ class AppLibrary {
         (void)size;
         return KtErrorNotSupported;
     }
+    // The sentence naming the program that holds the card's port ("ModemManager
+    // (pid 812) has /dev/ttyHS0 open"); a library without it says
+    // KtErrorNotSupported.
+    virtual KtResult GetPortHolder(char* buffer, int size) {
+        (void)buffer;
+        (void)size;
+        return KtErrorNotSupported;
+    }
     // Scans and copies the library's list into entries; the library's own
     // block is released before this returns.
     virtual KtResult ScanNetworks(std::vector<NetworkEntry>* entries) = 0;

@@ -366,6 +366,17 @@ void FrameMain::OnNetworkStatusChanged(wxCommandEvent&) {
 }
 
 void FrameMain::OnDeviceInitFailed(wxCommandEvent& event) {
+    const wxString holder = event.GetString();
+    if (!holder.empty()) {
+        // Another program has the card's port: say who, and that the card
+        // is taken up once it lets go. The status line keeps the sentence.
+        AppLogPrintf("Card in use: %s\n", holder.ToStdString(wxConvUTF8).c_str());
+        if (panel) panel->SetStatusText(holder.ToStdString(wxConvUTF8).c_str());
+        ShowBox("The card is in use by another program:\n" + holder +
+                    ".\nIt is taken up as soon as that program lets go of it.",
+                kErrorBox);
+        return;
+    }
     ShowBox(Failure("Device initialization failed!", event.GetExtraLong()), kErrorBox);
     // Stays until the next status update.
     if (panel) panel->SetStatusText("Failed to initalize the card");

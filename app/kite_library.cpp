@@ -81,6 +81,10 @@ KtResult KiteLibrary::GetPinRetryCounters(int* pin, int* puk) {
     return KtGetPinRetryCounters(pin, puk);
 }
 
+KtResult KiteLibrary::GetPortHolder(char* buffer, int size) {
+    return KtGetPortHolder(buffer, size);
+}
+
 KtResult KiteLibrary::GetOperatorCode(char* buffer, unsigned size) {
     return KtGetOperatorCode(buffer, size);
 }

@@ -28,6 +28,7 @@ class KiteLibrary : public AppLibrary {
     KtResult EnterPin(const char* pin) override;
     KtResult GetPinRetryCounters(int* pin, int* puk) override;
     KtResult GetOperatorCode(char* buffer, unsigned size) override;
+    KtResult GetPortHolder(char* buffer, int size) override;
     KtResult ScanNetworks(std::vector<NetworkEntry>* entries) override;
     KtResult SelectNetwork(int mode, int operatorCode, int technology) override;
     KtResult ListSmsMessages(std::vector<SmsRecord>* records) override;

@@ -159,8 +159,18 @@ void AppDeviceModel::OnLibraryEvent(int kind, int* data) {
 
 void AppDeviceModel::OnLibraryError(int kind, int code, int extra) {
     // A card the library could not take (another program has it) stays out
-    // of reach; the window says so as for a failed set-up.
-    if (kind == kErrorKindCard) return PostWithCode(EVT_DEVICE_INIT_FAILED, code);
+    // of reach until that program lets go; the window names the program.
+    if (kind == kErrorKindCard) {
+        wxCommandEvent event = MakeAppEvent(EVT_DEVICE_INIT_FAILED);
+        event.SetExtraLong(code);
+        char holder[512] = "";
+        AppLibrary* library = TheAppLibrary();
+        if (library && library->GetPortHolder(holder, sizeof holder) >= 0) {
+            event.SetString(FromLibraryText(holder));
+        }
+        PostToMainFrame(event);
+        return;
+    }
     // The connection state itself changes through its own notification.
     PostWithCode(EVT_CONNECTION_ERROR, code);
 }

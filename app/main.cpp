@@ -35,5 +35,7 @@ int main(int argc, char** argv) {
     // Lives until the process ends: the device record shuts the library
     // down through it during static destruction.
     SetAppLibrary(new KiteLibrary);
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    // A start that handed over to the copy already running has done its job.
+    return SarvoApp::EndedForRunningCopy() ? 0 : status;
 }

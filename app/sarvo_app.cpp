@@ -8,6 +8,7 @@
 #include "app/app_device_model.h"
 #include "app/app_events.h"
 #include "app/app_library.h"
+#include "app/app_log.h"
 #include "app/device_values.h"
 #include "app/display_loss.h"
 #include "app/frame_main.h"
@@ -64,6 +65,8 @@ bool SarvoApp::OnInit() {
         return false;
     }
 
+    if (!ClaimSingleCopy()) return false;
+    // The lock on the program's own file tells kitectl that the window runs.
     if (HoldSingleInstanceLock(std::string(programPath.fn_str())) == InstanceLock::AlreadyRunning) {
         return false;
     }
@@ -76,6 +79,7 @@ bool SarvoApp::OnInit() {
     FrameMain* mainWindow = new FrameMain(kAppCaption);
     AttachFrame(mainWindow);
     mainWindow->Show();
+    if (instance) instance->Listen([this] { CallAfter([this] { BringForward(); }); });
 
     const KtResult result = AppDeviceModel::Initialize();
     if (result < 0) {
@@ -90,7 +94,47 @@ bool SarvoApp::OnInit() {
     return true;
 }
 
+namespace {
+
+bool gEndedForRunningCopy = false;
+
+}  // namespace
+
+bool SarvoApp::EndedForRunningCopy() {
+    return gEndedForRunningCopy;
+}
+
+bool SarvoApp::ClaimSingleCopy() {
+    instance = std::make_unique<SingleInstance>();
+    switch (instance->Claim()) {
+        case SingleInstance::Outcome::First:
+        case SingleInstance::Outcome::Unchecked:
+            return true;
+        case SingleInstance::Outcome::OtherRaised:
+            AppLogPrintf(
+                "Wayfarerlink Connect is already running: its window was brought forward\n");
+            break;
+        case SingleInstance::Outcome::OtherRunning:
+            AppLogPrintf("Wayfarerlink Connect is already running\n");
+            break;
+    }
+    instance.reset();
+    gEndedForRunningCopy = true;
+    return false;
+}
+
+void SarvoApp::BringForward() {
+    FrameMain* mainWindow = Frame();
+    if (!mainWindow || mainWindow->IsClosing()) return;
+    AppLogPrintf("Another start: bringing the window forward\n");
+    if (mainWindow->IsIconized()) mainWindow->Iconize(false);
+    mainWindow->Show();
+    mainWindow->Raise();
+}
+
 int SarvoApp::OnExit() {
+    // A later start must not be told this copy is still there to answer.
+    instance.reset();
     {
         std::lock_guard<std::mutex> gate(FramePostGate());
         mainLoopEnded = true;

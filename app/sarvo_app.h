@@ -7,9 +7,11 @@
 
 #include <wx/app.h>
 
+#include <memory>
 #include <mutex>
 
 #include "app/power_signal.h"
+#include "app/single_instance.h"
 #include "kite/frame/sleep_watch.h"
 
 class FrameMain;
@@ -50,13 +52,26 @@ class SarvoApp : public wxApp {
     bool StartSleepWatch();
     void StopSleepWatch();
 
+    // Another start of the program: brings the main window forward (shown,
+    // not iconized, raised and given the focus).
+    void BringForward();
+    // Whether this process's start ended because another copy runs; the
+    // program then ends with status 0.
+    static bool EndedForRunningCopy();
+
   private:
+    // Claims the single running copy. False when another copy runs: it was
+    // asked to come forward, and this start ends.
+    bool ClaimSingleCopy();
+
     // The main window; null until OnInit creates it. Guarded by the
     // posting gate, because the library's thread reads it.
     FrameMain* frame;
     bool mainLoopEnded;
     PowerSignalForwarder powerSignal;
     KtSleepWatch sleepWatch;
+    // The lock and socket of the single running copy; kept until the end.
+    std::unique_ptr<SingleInstance> instance;
 };
 
 // Held by PostToFrame while it checks and queues, and by the main window

@@ -31,3 +31,12 @@ endif()
 file(RELATIVE_PATH KITE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/kite/kite.pc.in ${PROJECT_BINARY_DIR}/kite.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/kite.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT KiteDevelopment)
+
+# The udev rule that keeps ModemManager and NetworkManager off the card and
+# gives the active seat its ports. Relative to the prefix, decided when
+# installing: with the prefix /usr it lands in udev's own rules directory
+# (/usr/lib/udev/rules.d); under another prefix udev does not read it.
+set(KITE_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
+    "Where the udev rule is installed (a relative path is below the prefix)")
+install(FILES ${PROJECT_SOURCE_DIR}/data/udev/70-wayfarerlink-connect.rules
+        DESTINATION ${KITE_UDEV_RULES_DIR})

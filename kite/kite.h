@@ -53,6 +53,17 @@ KtResult KtFreeMemory(void* block);
 // not call the library. Never blocks.
 KtResult KtSetLog(int on, KtLogCallback callback);
 
+// ---- Who holds the card's port ------------------------------------------------
+// The library never shares the command port. When another program has it
+// open, the card stays KtDeviceNotFound, the error callback gets
+// KtErrorKindCard with KtErrorPortHeld (or KtErrorCardInUse: another program
+// using this library), and the card is taken up once the port is let go.
+// Copies into buffer (size at least 2) the sentence naming the holder, e.g.
+// "ModemManager (pid 812) has /dev/ttyHS0 open", cut to size - 1 and
+// terminated: KtSuccess; "" and KtErrorNotAvailable when no holder is known.
+// No interface lock, no card; never blocks.
+KtResult KtGetPortHolder(char* buffer, int size);
+
 // ---- Raw command and set-up ---------------------------------------------------
 // Sends command (CR LF added) to a detected card, set up or not, and waits up
 // to timeoutMs (give a positive budget) for its whole answer; no busy retry.

@@ -75,4 +75,20 @@ if [ ! -x "$RESOLVED_DIR/lib/systemd/systemd-resolved" ]; then
   $SUDO dpkg -x "$work"/systemd-resolved_*.deb "$RESOLVED_DIR"
   rm -rf "$work"
 fi
+# udev's udevadm for the udev rule's test: unpacked the same way, never
+# installed (its maintainer script would start a device manager on the
+# machine). The test runs it inside private namespaces.
+UDEV_DIR=/opt/wayfarer-test/udev
+if [ ! -x "$UDEV_DIR/bin/udevadm" ]; then
+  echo "setup: unpacking udev into $UDEV_DIR"
+  work="$(mktemp -d)"
+  chmod 755 "$work"
+  if ! (cd "$work" && apt-get download udev >/dev/null 2>&1); then
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    (cd "$work" && apt-get download udev >/dev/null)
+  fi
+  $SUDO mkdir -p "$UDEV_DIR"
+  $SUDO dpkg -x "$work"/udev_*.deb "$UDEV_DIR"
+  rm -rf "$work"
+fi
 echo "setup: machine ready"

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "kite/communicator/card_info.h"
 #include "kite/communicator/communicator_client.h"
@@ -174,6 +175,9 @@ class Device : public Modem, public CommunicatorClient {
     Connection* currentConnection_ = nullptr;
     KtString clientString_;
     std::atomic<int> initializing_{0};
+    // Who held the command port when the application was last told
+    // (KtGetPortHolder's sentence); only Init, one run at a time, uses it.
+    std::string reportedHolder_;
     std::atomic<int> exiting_{0};
     std::atomic<int> accessTechnology_{PacketSwitchedTechnologyNone};
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // Opening and releasing the card in step with card detection.
 #include <cstring>
+#include <string>
 
 #include "kite/communicator/communicator.h"
 #include "kite/communicator/plug_warden.h"
@@ -8,6 +9,7 @@
 #include "kite/device/device.h"
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"
+#include "kite/frame/node_users.h"
 #include "kite/frame/platform_root.h"
 
 namespace GSM {
@@ -68,14 +70,26 @@ int Device::Init(int refreshAll) {
     } catch (KtResult code) {
         KtLog(KtLogError, "Kt: Device::Init(): Application port could not be opened (0x%x)",
               static_cast<unsigned>(code));
-        // Nothing else would tell the application why the card it sees
-        // stays out of reach.
-        if (code == KtErrorCardInUse) TheCommunicator().PostError(kErrorKindCard, code, 0);
+        if (code == KtErrorCardInUse || code == KtErrorPortHeld) {
+            // Nothing else would tell the application why the card it sees
+            // stays out of reach. It hears at the library's start and when
+            // the holder changes, not at every new attempt.
+            const std::string holder = KtPortHolderSentence();
+            if (holder != reportedHolder_ || refreshAll) {
+                reportedHolder_ = holder;
+                TheCommunicator().PostError(kErrorKindCard, code, 0);
+            }
+            // Card detection reports a card it forgot as arriving anew a
+            // scan later: the card is taken up as soon as the port is let
+            // go, without a restart.
+            PwForgetCard();
+        }
         initializing_.store(0);
         if (refreshAll) ResetState(0, 1);
         return code;
     }
 
+    reportedHolder_.clear();
     currentConnection_ = connection_;
     if (currentConnection_ != nullptr) {
         const KtResult rc = currentConnection_->Init();

@@ -29,6 +29,8 @@ const char* KtSystemPathText(SystemPath which) {
             return "/etc/acpi/suspend2ram_vyn.bak";
         case SystemPath::ProviderDatabase:
             return "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
+        case SystemPath::TemporaryDir:
+            return "/tmp";
     }
     return "/";
 }
@@ -46,6 +48,10 @@ std::string KtRooted(const std::string& absolutePath) {
 
 std::string KtRootedPath(SystemPath which) {
     return KtRooted(KtSystemPathText(which));
+}
+
+const char* KtProcessTableDir() {
+    return "/proc";
 }
 
 std::string KtSerialDeviceNode(int n) {

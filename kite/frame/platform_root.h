@@ -22,6 +22,7 @@ enum class SystemPath {
     StandbyScriptPatched,  // "/etc/acpi/suspend2ram_vyn.sh"
     StandbyScriptBackup,   // "/etc/acpi/suspend2ram_vyn.bak"
     ProviderDatabase,      // the mobile-broadband provider database's serviceproviders.xml
+    TemporaryDir,          // "/tmp"
 };
 
 // The path as the system knows it, without the prefix.
@@ -40,6 +41,11 @@ std::string KtRooted(const std::string& absolutePath);
 // Name of the network interface the driver creates; a kernel name, never
 // prefixed.
 constexpr const char* kKtInterfaceName = "vyn0";
+
+// The kernel's process table ("/proc"). Never prefixed: it cannot be faked
+// (no directory can be made in it), and the programs a test starts to hold
+// a port are real processes with real entries there.
+const char* KtProcessTableDir();
 
 // The unprefixed device node of serial port n ("/dev/ttyHS<n>"), n in 0..5.
 std::string KtSerialDeviceNode(int n);

@@ -43,6 +43,7 @@ const char* KtResultName(KtResult code) {
         {KtErrorHelperNotPermitted, "KtErrorHelperNotPermitted"},
         {KtErrorHelperNoCapability, "KtErrorHelperNoCapability"},
         {KtErrorCardInUse, "KtErrorCardInUse"},
+        {KtErrorPortHeld, "KtErrorPortHeld"},
     };
     for (const Entry& e : kNames) {
         if (e.code == code) return e.name;

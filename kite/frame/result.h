@@ -56,6 +56,9 @@ constexpr KtResult KtErrorHelperNotPermitted = KtLibraryError(41);
 constexpr KtResult KtErrorHelperNoCapability = KtLibraryError(42);
 // Another program holds the card's command port.
 constexpr KtResult KtErrorCardInUse = KtLibraryError(30);
+// A program that does not use this library (a modem prober, a terminal
+// program) has the card's command port open; KtGetPortHolder names it.
+constexpr KtResult KtErrorPortHeld = KtLibraryError(31);
 
 // The card's "busy" answer, retried by the busy loop of the public functions.
 constexpr KtResult KtErrorCardBusy = KtCmeError(769);

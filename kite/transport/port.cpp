@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "kite/frame/card_hold.h"
 #include "kite/frame/clock.h"
 #include "kite/frame/log.h"
+#include "kite/frame/node_users.h"
+#include "kite/frame/platform_root.h"
 #include "kite/frame/result.h"
 #include "kite/transport/traffic_log.h"
 
@@ -46,9 +50,33 @@ termios SerialSettings() {
     return settings;
 }
 
-[[noreturn]] void RefuseHeldCard(const char* path) {
-    KtLog(KtLogError, "Kt: Port::Open: Another program has the card (%s)", path);
-    KtThrow(KtErrorCardInUse);
+// The node as the system knows it, for the sentence: the path without the
+// root prefix that tests and the demo put in front of it.
+std::string NodeName(const std::string& path) {
+    const std::string prefix = KtRootPrefix();
+    if (!prefix.empty() && path.compare(0, prefix.size(), prefix) == 0) {
+        return path.substr(prefix.size());
+    }
+    return path;
+}
+
+// Looks for other programs with the port open. When nobody is found and
+// unseen is KtSuccess, the port is free and this returns. Otherwise the
+// first one found is named in the log and for KtGetPortHolder, and the open
+// is refused: with KtErrorCardInUse for another user of this library (it
+// has the card's hold), else with KtErrorPortHeld. unseen is the refusal
+// when the port is known to be held but nobody can be seen (another user's
+// process, unreadable without privilege).
+void RefuseIfHeld(const char* path, KtResult unseen) {
+    const std::vector<KtNodeUser> users = KtFindNodeUsers(path);
+    if (users.empty() && unseen == KtSuccess) return;
+    const KtNodeUser* user = users.empty() ? nullptr : &users.front();
+    const std::string sentence = KtNodeUserSentence(user, NodeName(path));
+    KtSetPortHolderSentence(sentence);
+    const bool ownLibrary = unseen == KtErrorCardInUse || (user != nullptr && user->holdsCard);
+    KtLog(KtLogError, "Kt: Port::Open: %s: %s",
+          ownLibrary ? "Another program has the card" : "The port is held", sentence.c_str());
+    KtThrow(ownLibrary ? KtErrorCardInUse : KtErrorPortHeld);
 }
 
 }  // namespace
@@ -79,6 +107,15 @@ void Port::Open(const char* path, int configure) {
         KtLog(KtLogError, "Kt: Port::Open: Creating event failed, rc=0x%x", rc);
         KtThrow(KtResultFromErrno(rc));
     }
+    // The port is never shared: two programs on it read each other's
+    // answers. A privileged open passes another's exclusive mode, so look
+    // first rather than open and talk.
+    try {
+        RefuseIfHeld(path, KtSuccess);
+    } catch (KtResult) {
+        receiverReady_.Destroy();
+        throw;
+    }
     // Close-on-exec: the network programs the library starts must not
     // inherit the modem port.
     const int fd = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -86,7 +123,7 @@ void Port::Open(const char* path, int configure) {
         const int error = errno;
         receiverReady_.Destroy();
         // A port another program opened exclusively refuses every other open.
-        if (error == EBUSY) RefuseHeldCard(path);
+        if (error == EBUSY) RefuseIfHeld(path, KtErrorPortHeld);
         KtLog(KtLogError, "Kt: Port::Open: open() failed, rc=0x%x", error);
         KtThrow(KtResultFromErrno(error));
     }
@@ -97,10 +134,21 @@ void Port::Open(const char* path, int configure) {
     if (held < 0) {
         ::close(fd);
         receiverReady_.Destroy();
-        if (held == KtErrorCardInUse) RefuseHeldCard(path);
+        if (held == KtErrorCardInUse) RefuseIfHeld(path, KtErrorCardInUse);
         KtLog(KtLogError, "Kt: Port::Open: flock() failed, rc=0x%x", static_cast<unsigned>(held));
         KtThrow(held);
     }
+    // A program that opened the port meanwhile still has it. (An open that
+    // passed another's exclusive mode is privileged and sees everyone: an
+    // exclusive mode nobody holds any more is no reason to refuse.)
+    try {
+        RefuseIfHeld(path, KtSuccess);
+    } catch (KtResult) {
+        ::close(fd);
+        receiverReady_.Destroy();
+        throw;
+    }
+    KtSetPortHolderSentence("");
     exclusive_ = ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
     fd_.store(fd);
 
@@ -153,7 +201,14 @@ void Port::CloseDevice(int restore) {
     const int fd = fd_.exchange(-1);
     if (fd == -1) return;
     if (restore && settingsSaved_) tcsetattr(fd, TCSANOW, &savedSettings_);
-    if (exclusive_) ioctl(fd, TIOCNXCL);
+    // The exclusive mode belongs to the terminal, not to this open: clear it
+    // only while this process is still the port's one user, so a program
+    // that took the port over keeps its own.
+    int exclusive = 0;
+    if (exclusive_ && ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive &&
+        KtFindNodeUsers(path_.CStr()).empty()) {
+        ioctl(fd, TIOCNXCL);
+    }
     exclusive_ = 0;
     ::close(fd);
 }

@@ -14,6 +14,7 @@
 
 #include "app/app_events.h"
 #include "app/frame_main.h"
+#include "app/single_instance.h"
 #include "app/startup_options.h"
 #include "kite/frame/log.h"
 #include "tests/app/app_test_support.h"
@@ -40,6 +41,11 @@ class SarvoAppTest : public AppTest {
         script = root + "/etc/acpi/suspend2ram.sh";
         std::ofstream(script) << "#!/bin/sh\nsync\n";
         setenv("KITE_ROOT", root.c_str(), 1);
+        // The single running copy's lock and socket: this test's own.
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        savedRuntime = runtime ? runtime : "";
+        chmod(root.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
         for (const wxString& a : app->argv.GetArguments())
             savedArguments.push_back(a.ToStdString());
     }
@@ -51,6 +57,11 @@ class SarvoAppTest : public AppTest {
         }
         KtSetLogging(false);
         unsetenv("KITE_ROOT");
+        if (savedRuntime.empty()) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+        }
         AppTest::TearDown();
         if (!root.empty()) {
             const std::string command = "rm -rf '" + root + "'";
@@ -85,7 +96,7 @@ class SarvoAppTest : public AppTest {
         return second != "sync";
     }
 
-    std::string root, program, script;
+    std::string root, program, script, savedRuntime;
     std::vector<std::string> savedArguments;
 };
 
@@ -128,6 +139,30 @@ TEST_F(SarvoAppTest, SecondCopyEndsSilently) {
     ASSERT_EQ(HoldSingleInstanceLock(program), InstanceLock::Held);
     EXPECT_CALL(library, Initialize(_, _)).Times(0);
     EXPECT_FALSE(Start({}));
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(ScriptPatched());
+}
+
+TEST_F(SarvoAppTest, SecondStartBringsTheRunningCopyForwardAndEnds) {
+    // The running copy: it holds the lock in the runtime directory and
+    // answers on the socket beside it.
+    SingleInstance running;
+    ASSERT_EQ(running.Claim(), SingleInstance::Outcome::First);
+    EXPECT_EQ(running.Directory(), root);
+    int raised = 0;
+    ASSERT_TRUE(running.Listen([&] { ++raised; }));
+    struct stat socketInfo {};
+    ASSERT_EQ(stat((root + "/WayfarerlinkConnect.socket").c_str(), &socketInfo), 0);
+    EXPECT_EQ(socketInfo.st_mode & 0777, 0600u);
+
+    EXPECT_CALL(library, Initialize(_, _)).Times(0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Start({"-log"}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Wayfarerlink Connect is already running: its window was brought forward\n");
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(SarvoApp::EndedForRunningCopy());
     EXPECT_EQ(frame, nullptr);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(ScriptPatched());

@@ -7,7 +7,9 @@
 //
 // The session test configures vyn0 for real, so it runs inside private
 // network and mount namespaces and needs root.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@
 #include "appsystem/desktop_session.h"
 #include "sim/lib/card_simulator.h"
 #include "support/logind_stand_in.h"
+#include "support/port_prober_process.h"
 #include "support/private_network.h"
 #include "support/private_system_bus.h"
 
@@ -239,6 +242,92 @@ TEST_F(AppSystem, SecondCopyByTheSamePathEndsAtOnce) {
     EXPECT_TRUE(first.WaitForExit(kWindowMs));
 }
 
+// Copies of the program that run now, found by their executable.
+int RunningCopies(const std::string& program) {
+    int copies = 0;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return -1;
+    while (const dirent* entry = readdir(processes)) {
+        char target[PATH_MAX] = {};
+        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0 && program == target) ++copies;
+    }
+    closedir(processes);
+    return copies;
+}
+
+// A second start from the desktop (any path, any working directory) finds
+// the running copy through the user's runtime directory: the hidden window
+// comes back, the second start ends with status 0 and one log line, and one
+// copy is left.
+TEST_F(AppSystem, SecondStartBringsTheRunningWindowForward) {
+    const std::string runtime = sim.Root() + "/run-user";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+    DesktopProgram first;
+    ASSERT_TRUE(first.Start(programCopy, {"-log"}, environment));
+    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+    ASSERT_FALSE(mainWindow.empty());
+    ASSERT_TRUE(first.WaitForOutput("Kt: ", kStateMs));
+    // Out of sight, as behind other windows or minimised.
+    ASSERT_TRUE(RunTool({"/usr/bin/xdotool", "windowunmap", mainWindow}, 5000,
+                        {"DISPLAY=" + display.Name()})
+                    .finished);
+    ASSERT_TRUE(desktop->WaitForNoWindow(kMainTitle, kWindowMs));
+
+    DesktopProgram second;
+    ASSERT_TRUE(second.Start(programCopy, {"-log"}, environment));
+    int status = -1;
+    ASSERT_TRUE(second.WaitForExit(kWindowMs, &status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(second.Output(),
+              "Wayfarerlink Connect is already running: its window was brought forward\n");
+    EXPECT_EQ(desktop->WaitForWindow(kMainTitle, kWindowMs), mainWindow);
+    EXPECT_TRUE(first.WaitForOutput("Another start: bringing the window forward", kStateMs));
+    const ToolResult focus =
+        RunTool({"/usr/bin/xdotool", "getwindowfocus"}, 5000, {"DISPLAY=" + display.Name()});
+    EXPECT_EQ(focus.output, mainWindow + "\n");
+    EXPECT_TRUE(first.Running());
+    EXPECT_EQ(RunningCopies(programCopy), 1);
+    Shot("brought-forward");
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    EXPECT_TRUE(first.WaitForExit(kWindowMs));
+}
+
+// A program that does not use the library (a stand-in for a modem prober)
+// has the card's port open: the window names it in a box and its status
+// line, and takes the card up once the prober lets go, without a restart.
+TEST_F(AppSystem, APortHeldByAnotherProgramIsNamedAndTheCardTakenWhenFree) {
+    sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
+    sim.Plug();
+    PortProber prober;
+    ASSERT_TRUE(prober.Start(sim.Root() + cardsim::CardSimulator::DevicePath(0)));
+    ASSERT_EQ(prober.Line(), "opened");
+    ASSERT_EQ(prober.Line(), "OK");
+
+    DesktopProgram program;
+    ASSERT_TRUE(StartProgram(program, {"-log"}));
+    mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
+    ASSERT_FALSE(mainWindow.empty());
+    const std::string sentence =
+        "port_prober (pid " + std::to_string(prober.Pid()) + ") has /dev/ttyHS0 open";
+    ASSERT_TRUE(program.WaitForOutput("Card in use: " + sentence + "\n", kStateMs))
+        << program.Output();
+    DismissBox(kMainTitle, "port-held-box", "Return");
+    const std::string held = Shot("port-held");
+
+    EXPECT_EQ(prober.LetGo(), 0);
+    ASSERT_TRUE(program.WaitForOutput("Kt: Device state changed to Initialized", kStateMs))
+        << program.Output();
+    const std::string taken = Shot("card-taken");
+    EXPECT_NE(StatusSignature(held), StatusSignature(taken));
+    ASSERT_TRUE(desktop->Click(mainWindow, kCloseX, kButtonsY));
+    EXPECT_TRUE(program.WaitForExit(kWindowMs));
+}
+
+// One user session from start to close, on a card whose SIM asks for the PIN.
 // However the program is ended other than by its Close button (kill's
 // SIGTERM, logout's SIGHUP, Ctrl-C, the X server going away, SIGTERM while
 // a box waits for an answer), it ends the data connection first: the card's call is stopped, vyn0

@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "kitectl/kitectl_fixture.h"
+#include "support/port_prober_process.h"
 
 namespace {
 
@@ -184,3 +185,20 @@ TEST_F(KitectlLocks, TheControlSocketLivesInAPrivateDirectory) {
 }
 
 }  // namespace
+
+// A program that does not use the library (a modem prober) has the card's
+// port open: kitectl names it and ends with the card-in-use status, having
+// sent the card nothing.
+TEST_F(KitectlLocks, AProberOnThePortIsNamed) {
+    PortProber prober;
+    ASSERT_TRUE(prober.Start(HostPath("dev/ttyHS0")));
+    ASSERT_EQ(prober.Line(), "opened");
+    ASSERT_EQ(prober.Line(), "OK");
+    sim.ClearTranscript();
+    const KitectlResult held = Run({"--card-timeout", "5", "status"});
+    EXPECT_EQ(held.status, 4);
+    EXPECT_TRUE(Contains(held.err, "card in use: port_prober (pid " + std::to_string(prober.Pid()) +
+                                       ") has /dev/ttyHS0 open; end it first, then try again"))
+        << held.err;
+    EXPECT_EQ(sim.TranscriptSize(), 0u) << "the card was touched";
+}

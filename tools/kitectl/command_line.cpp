@@ -450,7 +450,8 @@ std::string HelpText() {
            "  2  usage error: unknown command, missing or malformed argument\n"
            "  3  no card found, or the card went away\n"
            "  4  busy: the desktop program WayfarerlinkConnect or another kitectl holds\n"
-           "     the card, or the card stayed busy\n"
+           "     the card, another program (such as ModemManager) has its port open,\n"
+           "     or the card stayed busy\n"
            "  5  refused: only one PIN or PUK attempt is left (see --force)\n"
            "\n"
            "See kitectl(1).\n";

@@ -7,10 +7,10 @@
 
 enum ExitStatus : int {
     ExitOk = 0,
-    ExitFailed = 1,   // the operation failed (the message names the result code)
-    ExitUsage = 2,    // unknown command, missing or malformed argument
-    ExitNoCard = 3,   // no card was found, or it went away
-    ExitBusy = 4,     // the window or another kitectl holds the card, or the card is busy
+    ExitFailed = 1,  // the operation failed (the message names the result code)
+    ExitUsage = 2,   // unknown command, missing or malformed argument
+    ExitNoCard = 3,  // no card was found, or it went away
+    ExitBusy = 4,    // the window, another kitectl or another program holds the card, or it is busy
     ExitRefused = 5,  // refused to risk the last PIN or PUK attempt (see --force)
 };
 

@@ -39,7 +39,7 @@ int ExitStatusFor(KtResult code) {
     if (code >= 0) return ExitOk;
     if (code == KtErrorDeviceNotAvailable) return ExitNoCard;
     if (code == KtErrorPortBusy || code == KtErrorBusyTimeout || code == KtErrorCardBusy ||
-        code == KtErrorCardInUse) {
+        code == KtErrorCardInUse || code == KtErrorPortHeld) {
         return ExitBusy;
     }
     return ExitFailed;

@@ -87,6 +87,9 @@ SessionHost::~SessionHost() {
 }
 
 int SessionHost::Start(bool setUpDevice) {
+    // A card held by another program is reported while the library starts.
+    EventHub& hub = EventHub::Instance();
+    const std::uint64_t errorsBefore = hub.ErrorSequence();
     const KtResult started = KtInitialize(nullptr, EventHub::OnEvent, EventHub::OnError);
     if (started < 0) return out_.Fail("the library did not start", started);
     started_ = true;
@@ -94,10 +97,9 @@ int SessionHost::Start(bool setUpDevice) {
     // is for one that is being plugged in.
     // The library reports a card it could not take because another program
     // holds it; there is no point waiting for it then.
-    EventHub& hub = EventHub::Instance();
-    const std::uint64_t errorsBefore = hub.ErrorSequence();
     const auto cardHeldElsewhere = [&] {
-        return hub.ErrorSequence() != errorsBefore && hub.LastErrorCode() == KtErrorCardInUse;
+        return hub.ErrorSequence() != errorsBefore &&
+               (hub.LastErrorCode() == KtErrorCardInUse || hub.LastErrorCode() == KtErrorPortHeld);
     };
     if (!WaitFor([&] { return DeviceState() >= GSM::Found || cardHeldElsewhere(); },
                  cardTimeoutSeconds_) ||
@@ -105,11 +107,13 @@ int SessionHost::Start(bool setUpDevice) {
         PwCardInfo detected = {};
         detected.size = kPwCardInfoSize;
         if (cardHeldElsewhere()) {
-            KtGetCardInfo(&detected);
-            return out_.Refuse(std::string("card in use: another program has the card (its "
-                                           "command port ") +
-                                   detected.ports[PwPortApplication] +
-                                   "); end it first, then try again",
+            // The library names the program: "ModemManager (pid 812) has
+            // /dev/ttyHS0 open".
+            char holder[512] = "";
+            KtGetPortHolder(holder, sizeof holder);
+            return out_.Refuse(std::string("card in use: ") +
+                                   (holder[0] ? holder : "another program has the card") +
+                                   "; end it first, then try again",
                                ExitBusy);
         }
         if (KtGetCardInfo(&detected) == 0) {
