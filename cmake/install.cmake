@@ -51,3 +51,8 @@ endif()
 file(RELATIVE_PATH KITE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/kite/kite.pc.in ${PROJECT_BINARY_DIR}/kite.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/kite.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT KiteDevelopment)
+
+# The polkit rule that lets the helper's group (netdev) hand a link's name
+# servers to systemd-resolved.
+install(FILES ${PROJECT_SOURCE_DIR}/data/polkit/50-wayfarerlink-connect.rules
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/rules.d)
