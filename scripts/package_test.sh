@@ -69,7 +69,7 @@ in_root() { chroot "$root" "$@"; }
 
 # A machine without netdev: the post-install script must create it.
 for file in group gshadow; do
-    [ -f "$root/etc/$file" ] && sed -i '/^netdev:/d' "$root/etc/$file"
+    if [ -f "$root/etc/$file" ]; then sed -i '/^netdev:/d' "$root/etc/$file"; fi
 done
 # The simulator of the build tree, wherever the tree is mounted.
 mkdir -p "$root$build/sim"
