@@ -40,3 +40,7 @@ set(KITE_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
     "Where the udev rule is installed (a relative path is below the prefix)")
 install(FILES ${PROJECT_SOURCE_DIR}/data/udev/70-wayfarerlink-connect.rules
         DESTINATION ${KITE_UDEV_RULES_DIR})
+# The polkit rule that lets the helper's group (netdev) hand a link's name
+# servers to systemd-resolved.
+install(FILES ${PROJECT_SOURCE_DIR}/data/polkit/50-wayfarerlink-connect.rules
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/rules.d)

@@ -19,6 +19,7 @@ PACKAGES="
   libsystemd-dev libnl-3-dev libnl-route-3-dev libcap2-bin
   python3 python3-gammu gammu libgammu-dev
   desktop-file-utils appstream man-db
+  debhelper dpkg-dev fakeroot lintian polkitd
   locales
 "
 

@@ -3,8 +3,10 @@
 # Builds everything and runs every test tier: the suite in a normal build,
 # again under AddressSanitizer with UndefinedBehaviorSanitizer and under
 # ThreadSanitizer (each in its own build tree), then every fuzz target for a
-# bounded time. Stages can be skipped for quick local runs:
-#   KITE_STAGES="normal asan tsan fuzz" (default: all)
+# bounded time. After the normal suite the Debian packages are built, checked
+# by lintian, installed into a throwaway root and purged again
+# (scripts/package_test.sh). Stages can be skipped for quick local runs:
+#   KITE_STAGES="normal package asan tsan fuzz" (default: all)
 #   KITE_FUZZ_SECONDS=60 (per target)
 #   KITE_LOAD_CYCLES=1000 (connect/disconnect cycles of the load test)
 set -eu
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 JOBS="${JOBS:-$(nproc)}"
-STAGES="${KITE_STAGES:-normal asan tsan fuzz}"
+STAGES="${KITE_STAGES:-normal package asan tsan fuzz}"
 FUZZ_SECONDS="${KITE_FUZZ_SECONDS:-60}"
 export KITE_LOAD_CYCLES="${KITE_LOAD_CYCLES:-1000}"
 # Under the sanitizers every thread and allocation is several times slower:
@@ -44,6 +46,18 @@ run_suite() {  # build-dir, ctest exclusion ("" for none), extra cmake args...
 if has_stage normal; then
     echo "== tests"
     run_suite build ""
+fi
+
+if has_stage package; then
+    echo "== Debian packages"
+    started=$(date +%s)
+    # The normal build's simulator plays the card for the installed kitectl.
+    if [ ! -x build/sim/cardsim ]; then
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        ninja -C build -j "$JOBS" cardsim-run
+    fi
+    JOBS="$JOBS" ./scripts/package_test.sh build
+    echo "-- package: $(( $(date +%s) - started )) s"
 fi
 
 if has_stage asan; then

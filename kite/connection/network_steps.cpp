@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/connection/network_steps.h"
 
+#include <limits.h>
 #include <net/if.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +18,9 @@
 
 #ifndef KITE_NETCFG_PATH
 #define KITE_NETCFG_PATH "/usr/local/libexec/wayfarerlink-netcfg"
+#endif
+#ifndef KITE_NETCFG_FROM_BINDIR
+#define KITE_NETCFG_FROM_BINDIR "../libexec/wayfarerlink-netcfg"
 #endif
 
 namespace GSM {
@@ -77,9 +82,29 @@ const char* NetworkPathText(NetworkPath path) {
     return "netlink";
 }
 
+std::string HelperBesideProgram(const std::string& program, const std::string& fromBindir) {
+    const std::string::size_type slash = program.rfind('/');
+    if (slash == std::string::npos || fromBindir.empty()) return "";
+    return program.substr(0, slash + 1) + fromBindir;
+}
+
 std::string NetcfgHelperPath() {
     const char* path = secure_getenv("KITE_NETCFG");
-    return path != nullptr && *path != '\0' ? path : KITE_NETCFG_PATH;
+    if (path != nullptr && *path != '\0') return path;
+    // The helper installed with the running program first: a tree installed
+    // under another prefix, or moved, uses its own helper and not one that
+    // an older install left at the configured place.
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length > 0) {
+        program[length] = '\0';
+        const std::string beside = HelperBesideProgram(program, KITE_NETCFG_FROM_BINDIR);
+        struct stat status;
+        if (!beside.empty() && stat(beside.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            return beside;
+        }
+    }
+    return KITE_NETCFG_PATH;
 }
 
 void CheckNetworkHelper() {

@@ -23,9 +23,13 @@ enum class NetworkPath {
 NetworkPath ChooseNetworkPath();
 const char* NetworkPathText(NetworkPath path);
 
-// The helper program: KITE_NETCFG (read with secure_getenv) or the
-// installed one.
+// The helper program: KITE_NETCFG (read with secure_getenv), else the one
+// installed beside the running program (its folder, then the path from the
+// programs' folder to the helper's), else the configured install path.
 std::string NetcfgHelperPath();
+// Where a program at `program` finds the helper `fromBindir` away from its
+// own folder; "" when either gives no place.
+std::string HelperBesideProgram(const std::string& program, const std::string& fromBindir);
 
 // Whether the helper can do its work for this user (it exists, the user
 // may run it, it holds its capability), asked before a connection dials so
