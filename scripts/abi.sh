@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The shared library's ABI against the baseline kept in kite/abi/libkite.abi.
-#   scripts/abi.sh check [BUILD_DIR]    abidiff: fails on an incompatible change
+#   scripts/abi.sh check [BUILD_DIR]    abidiff: fails on any change but an added function
 #   scripts/abi.sh update [BUILD_DIR]   writes the built library's ABI as the baseline
 # Only the public headers (kite/*.h) count: the library's inner types never
 # reach a caller. An incompatible change goes with a new SOVERSION
