@@ -334,7 +334,7 @@ void FrameMessages::RunUssd(const std::string& text, bool answer) {
         return;
     }
     ussdField->Clear();
-    reply.text[UssdReply::kMaxText] = '\0';
+    reply.text[KtUssdMaxText] = '\0';
     ShowUssd(FromLibraryText(reply.text), reply.status);
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "kite/connection/helper_faults.h"
 #include "kite/kite.h"
 #include "kite/operations/operator_record.h"
 
@@ -170,5 +169,6 @@ int KiteLibrary::MaxSmsParts() {
     return 255;
 }
 std::string KiteLibrary::FailureSentence(KtResult code) {
-    return GSM::HelperFaultSentence(code);
+    char sentence[512];
+    return KtGetConnectProblem(code, sentence, sizeof sentence) == KtSuccess ? sentence : "";
 }

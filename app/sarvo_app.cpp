@@ -17,6 +17,7 @@
 #include "app/standby_script.h"
 #include "app/startup_options.h"
 #include "kite/frame/log.h"
+#include "kite/kite.h"
 
 std::mutex& FramePostGate() {
     static std::mutex gate;
@@ -52,6 +53,8 @@ bool SarvoApp::OnInit() {
     for (int i = 1; i < argc; ++i) arguments.push_back(argv[i].ToStdString());
     const StartupOptions options = ScanStartupOptions(arguments);
     if (options.logging) {
+        // The library's switch, and the program's own for its diagnostics.
+        KtSetLog(1, nullptr);
         KtSetLogging(true);
         // Hides every argument from the window library's own parser. The
         // count alone is not enough: the parser reads the whole array.

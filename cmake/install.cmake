@@ -17,13 +17,12 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/screenshots
         DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
 
 # The library for outside programs: the public headers (kite.h and the
-# types and result codes it includes, nothing else), the static and the
+# types and result codes it includes, nothing else; C and C++), the static and the
 # shared library, and kite.pc for pkg-config. The component KiteDevelopment
 # installs them alone: cmake --install build --component KiteDevelopment
 install(FILES ${PROJECT_SOURCE_DIR}/kite/kite.h ${PROJECT_SOURCE_DIR}/kite/kite_types.h
+              ${PROJECT_SOURCE_DIR}/kite/kite_result.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kite COMPONENT KiteDevelopment)
-install(FILES ${PROJECT_SOURCE_DIR}/kite/frame/result.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kite/frame COMPONENT KiteDevelopment)
 install(TARGETS kite ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT KiteDevelopment)
 if(TARGET kite_shared)
   install(TARGETS kite_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT KiteDevelopment)

@@ -2,7 +2,7 @@
 // Kite: the modem library's public interface.
 //
 // Plain functions named Kt... that return result codes (0 success, negative
-// failure; see kite/frame/result.h for the numbers). Notifications reach the
+// failure; see kite/kite_result.h for the numbers). Notifications reach the
 // application through two callbacks, always on the library's Communicator
 // thread, one at a time, in the order the library raised them.
 //
@@ -27,14 +27,18 @@
 
 #include "kite/kite_types.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // ---- Lifecycle --------------------------------------------------------------
 // KtInitialize starts card detection and the Communicator thread (which calls
 // onEvent/onError); KtUninitialize stops them and waits for them (at most
 // about 10 s) - never call it from a callback.
 KtResult KtInitialize(const void* reserved, KtEventCallback onEvent, KtErrorCallback onError);
-KtResult KtUninitialize();
+KtResult KtUninitialize(void);
 // 1 between a successful KtInitialize and KtUninitialize, else 0. Never blocks.
-int KtIsInitialized();
+int KtIsInitialized(void);
 // Replaces both callbacks of a running library (null: none; a notification
 // that finds no event callback is dropped, its record freed by the library).
 // Waits for the interface lock, never for the card; always KtSuccess.
@@ -64,6 +68,18 @@ KtResult KtSetLog(int on, KtLogCallback callback);
 // No interface lock, no card; never blocks.
 KtResult KtGetPortHolder(char* buffer, int size);
 
+// ---- What to do about a connection the host cannot carry ----------------------
+// For KtErrorHelperMissing, KtErrorHelperNotPermitted and
+// KtErrorHelperNoCapability (the network helper is missing, the user may not
+// run it, or it lacks its capability), copies into buffer the sentence that
+// tells the user what to do, e.g. "You are not in the group netdev: ask an
+// administrator to add you (adduser $USER netdev) and log in again":
+// KtSuccess. "" and KtErrorNotAvailable for any other code;
+// KtErrorInvalidArgument for a null buffer or one too small for the whole
+// sentence (256 bytes always suffice for the helper's installed path). No
+// interface lock, no card; never blocks.
+KtResult KtGetConnectProblem(KtResult code, char* buffer, unsigned size);
+
 // ---- Raw command and set-up ---------------------------------------------------
 // Sends command (CR LF added) to a detected card, set up or not, and waits up
 // to timeoutMs (give a positive budget) for its whole answer; no busy retry.
@@ -80,9 +96,9 @@ KtResult KtSendAtCommand(const char* command, int timeoutMs, char* answer, unsig
 KtResult KtInitDevice(int first, int second);
 // "ATE0" and "AT+CMEE=1" (no echo, numbered errors), up to 3 s each; a
 // detected card will do. KtErrorPortBusy while a data call holds the port.
-KtResult KtEnableExtendedErrorReporting();
+KtResult KtEnableExtendedErrorReporting(void);
 // Sends the card's "AT_OSPDS" as it is.
-KtResult KtExecuteOspds();
+KtResult KtExecuteOspds(void);
 // The card's report on its last failure ("AT+CEER"), "" when it gives none.
 KtResult KtGetExtendedErrorReport(char* buffer, unsigned size);
 
@@ -99,7 +115,7 @@ KtResult KtIsRecentCardType(int* out);
 KtResult KtGetRemovabilityType(int* out);
 // 1 unless the open card's record has PwCapFlag2, which card detection never
 // sets (so 1 without a card too). Returns the flag itself; never blocks.
-int KtIsCardFlag2Clear();
+int KtIsCardFlag2Clear(void);
 
 // ---- Identity -----------------------------------------------------------------
 // Each copies one text into the caller's buffer (cleared first), from
@@ -146,7 +162,7 @@ KtResult KtGetImsi(char* buffer, unsigned size);
 // The SIM's ICCID digits in reading order (its file 0x2FE2, "AT+CRSM").
 KtResult KtGetIccid(char* buffer, unsigned size);
 // The card's "AT_OSUDL" as it is.
-KtResult KtExecuteOsudl();
+KtResult KtExecuteOsudl(void);
 // The card's "AT_OSRLS": the number it reports, passed on unexamined.
 KtResult KtQueryOsrls(int* out);
 // KtSimState; notification 9 tells of changes. No interface lock, no card.
@@ -156,11 +172,20 @@ KtResult KtGetSimState(int* out);
 // KtScanNetworks blocks up to 180 s (90 s on the newest cards) and retries
 // while the port is busy; KtSelectNetwork up to 60 s.
 KtResult KtScanNetworks(OperatorRecord** list, unsigned* count);
+// The code's digits of entry index of the last scan's list, as the card
+// wrote them, leading zeros kept ("00102" where operatorCode is 102), for
+// KtSelectNetworkByCode. buffer: at least 8 bytes (7 digits and the end),
+// else KtErrorInvalidArgument; it is zero-filled and then gets the digits.
+// KtErrorNotAvailable when index is not an entry of the last scan (none
+// yet, or the last one failed). The digits stay until the next scan
+// begins. Takes the interface lock (a running scan is waited for), never
+// talks to the card, needs no initialised library.
+KtResult KtGetScanEntryDigits(unsigned index, char* buffer, unsigned size);
 // mode: KtNetworkSelectionMode (the code counts unless automatic); the code
 // written with at least five digits; technology: KtAccessTechnology. Busy retry.
 KtResult KtSelectNetwork(int mode, int operatorCode, int technology);
-// The same with the code's digits as a scan gives them (operatorDigits of
-// OperatorRecord, "00102"); KtErrorInvalidArgument unless mode 0 or 1 to 7
+// The same with the code's digits as a scan gives them (KtGetScanEntryDigits,
+// "00102"); KtErrorInvalidArgument unless mode 0 or 1 to 7
 // digits. Blocks on the card's answer for at most 60 s.
 KtResult KtSelectNetworkByCode(int mode, const char* operatorDigits, int technology);
 // The card's KtNetworkSelectionMode ("AT+COPS?"); busy retry.
@@ -221,7 +246,7 @@ KtResult KtGetBandState(int band, int* first, int* second);
 // busy retry.
 KtResult KtSetBandState(int band, int state);
 // Enables every band the card has ("AT_OPBM=\"ANY\",1"); up to 30 s, busy retry.
-KtResult KtEnableAllBands();
+KtResult KtEnableAllBands(void);
 // Radio on (mode not 0) or off by the card's air-interface switch (5 s to
 // read, 5 s to set; KtErrorNotSupported on cards without it), then waits up to
 // 30 s for the packet registration to follow, letting the lock go between
@@ -253,7 +278,7 @@ KtResult KtConnect(const char* apn, const char* user, const char* password);
 // Ends the data call (up to 10 s; also one still being set up while the port
 // is otherwise busy) and undoes the host's link set-up: network programs run
 // to their end, system-bus calls up to 5 s each. KtErrorNotConnected if none.
-KtResult KtDisconnect();
+KtResult KtDisconnect(void);
 // Reserved: each returns KtErrorNotSupported without touching the card.
 KtResult KtExtOperationA(void* data, int a, int b, int c, int d);
 KtResult KtExtOperationB(void* data, int a, int b);
@@ -268,15 +293,15 @@ KtResult KtGetConnectionState(int* out);
 KtResult KtDialCall(const char* number);
 // Answers the ringing call ("ATA", up to 3 s): KtVoiceConnected.
 // KtErrorNoCall unless KtVoiceRinging.
-KtResult KtAnswerCall();
+KtResult KtAnswerCall(void);
 // Ends the call dialled, ringing or under way ("ATH", up to 3 s):
 // KtVoiceDisconnected. KtErrorNoCall without one.
-KtResult KtHangUpCall();
+KtResult KtHangUpCall(void);
 // KtVoiceState; notification 8 tells of changes. No interface lock, no card.
 KtResult KtGetVoiceState(int* out);
 // 1 when the full set-up found the card can carry calls, else 0 (the voice
 // functions then give KtErrorVoiceNotSupported). Never blocks.
-int KtIsVoiceSupported();
+int KtIsVoiceSupported(void);
 // The number of the last call that rang, "" when unknown; cut to size - 1
 // bytes. No interface lock, no card.
 KtResult KtGetCallerNumber(char* buffer, unsigned size);
@@ -330,7 +355,7 @@ KtResult KtSendUssd(const char* code, UssdReply* reply);
 // (up to 30 s, as KtSendUssd).
 KtResult KtAnswerUssd(const char* text, UssdReply* reply);
 // Ends a USSD session ("AT+CUSD=2"); up to 5 s.
-KtResult KtCancelUssd();
+KtResult KtCancelUssd(void);
 
 // ---- Client storage -------------------------------------------------------------
 // A text and a number the application keeps in the library for itself; no
@@ -341,3 +366,7 @@ KtResult KtSetClientString(const char* text);
 KtResult KtGetClientString(char* buffer, unsigned size);
 KtResult KtSetClientValue(int value);
 KtResult KtGetClientValue(int* out);
+
+#ifdef __cplusplus
+}
+#endif

@@ -29,7 +29,7 @@ STACK = [
 # Headers at the library's root, with the level they belong to: the public
 # types are usable by every layer; the public functions are implemented by
 # the command layers and the interface glue above them.
-ROOT_HEADERS = {"kite_types.h": 0, "kite.h": 5}
+ROOT_HEADERS = {"kite_result.h": 0, "kite_types.h": 0, "kite.h": 5}
 
 LEVEL = {folder: level for level, folders in enumerate(STACK) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"kite/([^"]+)"')

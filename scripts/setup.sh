@@ -18,6 +18,7 @@ PACKAGES="
   net-tools iproute2 iputils-ping util-linux
   libsystemd-dev libnl-3-dev libnl-route-3-dev libcap2-bin
   python3 python3-gammu gammu libgammu-dev
+  abigail-tools
   desktop-file-utils appstream man-db
   debhelper dpkg-dev fakeroot lintian polkitd
   locales

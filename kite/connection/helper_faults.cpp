@@ -3,7 +3,10 @@
 
 #include <sys/wait.h>
 
+#include <cstring>
+
 #include "kite/connection/network_steps.h"
+#include "kite/kite.h"
 
 namespace GSM {
 
@@ -50,3 +53,14 @@ std::string HelperFaultSentence(KtResult code) {
 }
 
 }  // namespace GSM
+
+KtResult KtGetConnectProblem(KtResult code, char* buffer, unsigned size) {
+    if (buffer == nullptr || size == 0) return KtErrorInvalidArgument;
+    buffer[0] = '\0';
+    const std::string sentence = GSM::HelperFaultSentence(code);
+    if (sentence.empty()) return KtErrorNotAvailable;
+    // A cut sentence would tell the user half of what to do.
+    if (sentence.size() >= size) return KtErrorInvalidArgument;
+    std::memcpy(buffer, sentence.c_str(), sentence.size() + 1);
+    return KtSuccess;
+}

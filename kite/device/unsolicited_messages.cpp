@@ -21,7 +21,7 @@ StatusReportRecord* NewStatusReportRecord(std::int32_t time, const char* recipie
     if (record == nullptr) return nullptr;
     record->time = time;
     if (recipient != nullptr) {
-        std::strncpy(record->recipient, recipient, StatusReportRecord::kMaxRecipient);
+        std::strncpy(record->recipient, recipient, KtStatusReportMaxRecipient);
     }
     record->status = status;
     return record;

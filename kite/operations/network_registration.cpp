@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // Network registration and operators: packet attach, selection mode, the
 // operator's name, the scan and the choice of a network.
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
@@ -20,6 +23,13 @@ using GSM::TheDevice;
 
 // Seven digits at most (RequireOperatorDigits) and the terminating zero.
 constexpr unsigned kOperatorCodeBufferSize = 8;
+
+// The code's digits of the last scan's networks (KtGetScanEntryDigits);
+// guarded by the interface lock.
+std::vector<std::string>& LastScanDigits() {
+    static std::vector<std::string> digits;
+    return digits;
+}
 
 // Switches the engine's quote mode on for one command and off again however
 // the command ends, so that CR or LF inside a quoted name stays in its line.
@@ -149,10 +159,24 @@ KtResult KtScanNetworks(OperatorRecord** list, unsigned* count) {
         if (list == nullptr || count == nullptr) KtThrow(KtErrorInvalidArgument);
         *list = nullptr;
         *count = 0;
+        LastScanDigits().clear();
         // Whatever ends the scan early, the records found so far go with it.
         GSM::OperatorList found;
         ScanInto(device, found);
+        LastScanDigits() = found.TakeDigits();
         *list = found.Release(count);
+        return KtSuccess;
+    });
+}
+
+KtResult KtGetScanEntryDigits(unsigned index, char* buffer, unsigned size) {
+    return KtLockedCall([&] {
+        if (buffer == nullptr || size < kOperatorCodeBufferSize) KtThrow(KtErrorInvalidArgument);
+        std::memset(buffer, 0, size);
+        const std::vector<std::string>& digits = LastScanDigits();
+        if (index >= digits.size()) KtThrow(KtErrorNotAvailable);
+        std::memcpy(buffer, digits[index].data(),
+                    std::min<std::size_t>(digits[index].size(), size - 1));
         return KtSuccess;
     });
 }

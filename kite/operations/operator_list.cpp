@@ -35,18 +35,25 @@ void OperatorList::Add(int operatorCode, int status, const KtString& longName,
         KtThrow(KtErrorOutOfMemory);
     }
     records_ = static_cast<OperatorRecord*>(grown);
+    digits_.emplace_back(operatorDigits != nullptr ? operatorDigits : "");
     OperatorRecord& record = records_[count_++];
     record.operatorCode = operatorCode;
     record.status = status;
     CopyCut(record.longName, sizeof record.longName, longName);
     CopyCut(record.shortName, sizeof record.shortName, shortName);
     record.accessTechnology = technology;
-    CopyCut(record.operatorDigits, sizeof record.operatorDigits, KtString(operatorDigits));
+}
+
+std::vector<std::string> OperatorList::TakeDigits() {
+    std::vector<std::string> digits;
+    digits.swap(digits_);
+    return digits;
 }
 
 OperatorRecord* OperatorList::Release(unsigned* count) {
     OperatorRecord* block = records_;
     *count = count_;
+    digits_.clear();
     records_ = nullptr;
     count_ = 0;
     return block;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "kite/operations/operator_record.h"
 
@@ -30,6 +32,12 @@ class OperatorList {
     unsigned Count() const { return count_; }
     const OperatorRecord& operator[](unsigned index) const { return records_[index]; }
 
+    // The code's digits of record index as the card wrote them.
+    const std::string& Digits(unsigned index) const { return digits_[index]; }
+
+    // The digits of every record, in order, handed over and forgotten.
+    std::vector<std::string> TakeDigits();
+
     // Hands the block to the caller (null when empty) and forgets it.
     OperatorRecord* Release(unsigned* count);
 
@@ -37,6 +45,8 @@ class OperatorList {
     Grow grow_;
     OperatorRecord* records_ = nullptr;
     unsigned count_ = 0;
+    // Beside the records: the documented record has no field for them.
+    std::vector<std::string> digits_;
 };
 
 }  // namespace GSM

@@ -17,7 +17,7 @@ namespace GSM {
 namespace {
 
 // Enough septets for every character a reply can hold.
-constexpr int kMaxSeptets = UssdReply::kMaxText;
+constexpr int kMaxSeptets = KtUssdMaxText;
 constexpr char kCarriageReturn = 0x0D;
 
 int HexDigitCount(const char* text) {

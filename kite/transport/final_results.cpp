@@ -21,11 +21,19 @@ struct FinalResult {
     KtResult (*numbered)(int n);  // for FinalMatchNumbered
 };
 
+// The public builders are macros; these give them an address.
+KtResult CmeError(int n) {
+    return KtCmeError(n);
+}
+KtResult CmsError(int n) {
+    return KtCmsError(n);
+}
+
 // Searched in this order.
 const FinalResult kFinalResults[] = {
     {"OK", FinalMatchWhole, KtSuccess, nullptr},
-    {"+CME ERROR: ", FinalMatchNumbered, 0, KtCmeError},
-    {"+CMS ERROR: ", FinalMatchNumbered, 0, KtCmsError},
+    {"+CME ERROR: ", FinalMatchNumbered, 0, CmeError},
+    {"+CMS ERROR: ", FinalMatchNumbered, 0, CmsError},
     {"ERROR", FinalMatchWhole, KtErrorAtError, nullptr},
 };
 

@@ -445,6 +445,6 @@ TEST_F(UnsolicitedHandlers, UssdMessagesNobodyWaitsForAreNotifiedAsFarAsTheyAreS
     ASSERT_EQ(Feed("+CUSD: 0,\"" + std::string(2000, 'A') + "\",15"), 0);
     ASSERT_TRUE(notifications.WaitForEvents(1, std::chrono::milliseconds(2000)));
     auto* reply = reinterpret_cast<UssdReply*>(notifications.Events()[0].data);
-    EXPECT_LE(std::strlen(reply->text), static_cast<size_t>(UssdReply::kMaxText));
+    EXPECT_LE(std::strlen(reply->text), static_cast<size_t>(KtUssdMaxText));
     KtFreeMemory(reply);
 }

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The example program, built from the installed library alone with
-// pkg-config, run against the simulated card: it waits for the card,
-// unlocks it with the PIN on its command line, prints operator and signal
-// and lists the messages, a long one joined.
+// The example programs, built from the installed library alone with
+// pkg-config, run against the simulated card: they wait for the card,
+// unlock it with the PIN on their command line, print operator and signal,
+// and list the messages, a long one joined (C++) or the networks a scan
+// finds (C).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "kite/sms/pdu_encoder.h"
 #include "kitectl/kitectl_fixture.h"
+#include "support/installed_dependency.h"
 
 namespace {
 
@@ -22,17 +24,34 @@ std::string Part(int part, const char* text) {
     return EncodeSubmit(message, &length).CStr();
 }
 
-class ExampleProgram : public KitectlTest {};
+// Sanitizer and fuzzing builds make no installable library: there the
+// examples are not tests at all rather than skipped ones.
+#ifdef KITE_TEST_INSTALLABLE_LIBRARY
+
+class ExampleProgram : public KitectlTest {
+  protected:
+    // Both examples, built from the installed tree into a directory of the
+    // test's own (tests run side by side).
+    std::string Build() {
+        const std::string out = std::string(KITE_TEST_BUILD_DIR) + "/example-from-installed-tree-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        KitectlOptions build;
+        build.program = std::string(KITE_TEST_SOURCE_DIR) + "/scripts/build_example.sh";
+        KitectlProcess builder({KITE_TEST_BUILD_DIR, out}, build);
+        const int status = builder.Wait(240000);
+        if (status == 77) return "missing";
+        EXPECT_EQ(status, 0) << builder.Err();
+        return status == 0 ? out : "";
+    }
+};
+
+#define KITE_BUILD_EXAMPLES(out)                                                            \
+    const std::string out = Build();                                                        \
+    KITE_REQUIRE_INSTALLED(out != "missing", "a C compiler, a C++ compiler or pkg-config"); \
+    ASSERT_FALSE(out.empty())
 
 TEST_F(ExampleProgram, BuildsFromTheInstalledTreeAndRunsAgainstTheCard) {
-#ifndef KITE_TEST_INSTALLABLE_LIBRARY
-    GTEST_SKIP() << "sanitizer and fuzzing builds make no installable library";
-#endif
-    const std::string out = std::string(KITE_TEST_BUILD_DIR) + "/example-from-installed-tree";
-    KitectlOptions build;
-    build.program = std::string(KITE_TEST_SOURCE_DIR) + "/scripts/build_example.sh";
-    KitectlProcess builder({KITE_TEST_BUILD_DIR, out}, build);
-    ASSERT_EQ(builder.Wait(240000), 0) << builder.Err();
+    KITE_BUILD_EXAMPLES(out);
 
     // A PIN-locked SIM and a message in two parts, stored out of order.
     sim.Edit([](cardsim::CardState& s) {
@@ -49,5 +68,32 @@ TEST_F(ExampleProgram, BuildsFromTheInstalledTreeAndRunsAgainstTheCard) {
     EXPECT_TRUE(Contains(example.Out(), "Messages: 1\n")) << example.Out();
     EXPECT_TRUE(Contains(example.Out(), "+4917: Hello world")) << example.Out();
 }
+
+// The C program reads the scan's list as an array of the documented 40-byte
+// records: every entry, not only the first, comes out whole, with the
+// digits that keep their leading zeros.
+TEST_F(ExampleProgram, CProgramBuildsStrictlyAndReadsEveryScanEntry) {
+    KITE_BUILD_EXAMPLES(out);
+
+    sim.Edit([](cardsim::CardState& s) {
+        s.sim.pinLock = true;
+        s.network.operators.clear();
+        s.network.operators.push_back({"00101", "Test One", "T1", 2});
+        s.network.operators.push_back({"310260", "Second Net", "SN", 2});
+        s.network.operators.push_back({"00102", "Test Two", "T2", 2});
+    });
+    KitectlOptions run = Options();
+    run.program = out + "/kite_example_c";
+    KitectlProcess example({"1234"}, run);
+    ASSERT_EQ(example.Wait(120000), 0) << example.Out() << example.Err();
+    const std::string text = example.Out();
+    EXPECT_TRUE(Contains(text, "Operator: ")) << text;
+    EXPECT_TRUE(Contains(text, "Networks: 3\n")) << text;
+    EXPECT_TRUE(Contains(text, "00101 101 Test One/T1 status ")) << text;
+    EXPECT_TRUE(Contains(text, "310260 310260 Second Net/SN status ")) << text;
+    EXPECT_TRUE(Contains(text, "00102 102 Test Two/T2 status ")) << text;
+}
+
+#endif
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
+#include <string>
+
+#include "kite/kite.h"
+
 namespace {
 
 const char kPath[] = "/usr/libexec/wayfarerlink-netcfg";
@@ -45,6 +50,27 @@ TEST(HelperFaults, OtherCodesHaveNoSentence) {
     for (KtResult code : {KtErrorSystemCommandFailed, KtErrorConnectionLost, KtErrorFail}) {
         EXPECT_EQ(GSM::HelperFaultSentence(code, kPath), "") << std::hex << code;
     }
+}
+
+// What the programs read through the interface: the whole sentence or
+// nothing, never a cut one.
+TEST(HelperFaults, TheInterfaceGivesTheWholeSentenceOrNone) {
+    char buffer[512];
+    ASSERT_EQ(KtGetConnectProblem(KtErrorHelperNotPermitted, buffer, sizeof buffer), KtSuccess);
+    EXPECT_STREQ(buffer,
+                 "You are not in the group netdev: ask an administrator to add you (adduser $USER "
+                 "netdev) and log in again");
+    const std::size_t whole = std::strlen(buffer) + 1;
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(KtGetConnectProblem(KtErrorHelperNotPermitted, buffer, whole), KtSuccess);
+    EXPECT_EQ(KtGetConnectProblem(KtErrorHelperNotPermitted, buffer, whole - 1),
+              KtErrorInvalidArgument);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(KtGetConnectProblem(KtErrorConnectionLost, buffer, sizeof buffer),
+              KtErrorNotAvailable);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(KtGetConnectProblem(KtErrorHelperMissing, nullptr, 16), KtErrorInvalidArgument);
+    EXPECT_EQ(KtGetConnectProblem(KtErrorHelperMissing, buffer, 0), KtErrorInvalidArgument);
 }
 
 TEST(HelperFaults, CodesHaveNames) {

@@ -380,15 +380,22 @@ TEST_F(NetworkRegistration, CodesWithLeadingZerosSelectTheirNetwork) {
         const OperatorRecord& record = scan.records[i];
         SCOPED_TRACE(rows[i].digits);
         EXPECT_EQ(record.operatorCode, rows[i].number);
-        EXPECT_STREQ(record.operatorDigits, rows[i].digits);
+        char digits[8];
+        ASSERT_EQ(KtGetScanEntryDigits(static_cast<unsigned>(i), digits, sizeof digits), KtSuccess);
+        EXPECT_STREQ(digits, rows[i].digits);
         Mark();
-        ASSERT_EQ(KtSelectNetworkByCode(1, record.operatorDigits, 1), KtSuccess);
+        ASSERT_EQ(KtSelectNetworkByCode(1, digits, 1), KtSuccess);
         EXPECT_EQ(SentSinceMark("AT+COPS=1,2,\"" + std::string(rows[i].digits) + "\",0"), 1);
         // A five-digit code given as a number keeps its zeros too.
         if (std::strlen(rows[i].digits) == 5) {
             EXPECT_EQ(KtSelectNetwork(1, record.operatorCode, 1), KtSuccess);
         }
     }
+    // Only the last scan's entries, into a buffer that holds seven digits.
+    char digits[8];
+    EXPECT_EQ(KtGetScanEntryDigits(std::size(rows), digits, sizeof digits), KtErrorNotAvailable);
+    EXPECT_EQ(KtGetScanEntryDigits(0, digits, 7), KtErrorInvalidArgument);
+    EXPECT_EQ(KtGetScanEntryDigits(0, nullptr, 8), KtErrorInvalidArgument);
     EXPECT_EQ(KtSelectNetworkByCode(1, "26 01", 1), KtErrorInvalidArgument);
     EXPECT_EQ(KtSelectNetworkByCode(1, nullptr, 1), KtErrorInvalidArgument);
     EXPECT_EQ(KtSelectNetworkByCode(0, nullptr, 0), KtSuccess);

@@ -36,7 +36,7 @@ TEST_P(UssdDecodeCases, DecodesAsFarAsTheTextIsSound) {
         GTEST_SKIP() << "locale " << kLatin9Locale << " is not installed";
     }
     const DecodeCase& c = GetParam();
-    char out[UssdReply::kMaxText + 1];
+    char out[KtUssdMaxText + 1];
     EXPECT_EQ(GSM::DecodeUssdText(c.text, c.dcs, out, sizeof out), c.coding);
     EXPECT_EQ(std::string(out), c.expected);
 }
@@ -78,9 +78,9 @@ TEST(UssdDecode, LongTextIsCutToTheBufferAndTerminated) {
     EXPECT_EQ(GSM::DecodeUssdText(hex.c_str(), 0x44, out, sizeof out), 1);
     EXPECT_EQ(std::string(out), std::string(15, 'D'));
     const std::string packed(2000, 'A');
-    char big[UssdReply::kMaxText + 1];
+    char big[KtUssdMaxText + 1];
     GSM::DecodeUssdText(packed.c_str(), 15, big, sizeof big);
-    EXPECT_LE(std::string(big).size(), static_cast<size_t>(UssdReply::kMaxText));
+    EXPECT_LE(std::string(big).size(), static_cast<size_t>(KtUssdMaxText));
     const std::string text(1000, 'x');
     GSM::DecodeUssdText(text.c_str(), 15, out, sizeof out);
     EXPECT_EQ(std::string(out), std::string(15, 'x'));

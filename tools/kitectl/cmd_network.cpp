@@ -155,10 +155,12 @@ KITECTL_COMMAND(RunNetworksScan) {
     Value networks = Value::Array();
     for (unsigned i = 0; i < count; ++i) {
         const OperatorRecord& record = list[i];
+        // The digits select the network: "00102" is not 102.
+        char digits[8] = {};
+        KtGetScanEntryDigits(i, digits, sizeof digits);
         networks.Push(Value::Object()
                           .Add("code", "", Value::Int(record.operatorCode))
-                          // The digits select the network: "00102" is not 102.
-                          .Add("digits", "Code", Value::Str(record.operatorDigits))
+                          .Add("digits", "Code", Value::Str(digits))
                           .Add("status", "Status", Value::Str(NetworkStatusText(record.status)))
                           .Add("long_name", "Name", Value::Str(record.longName))
                           .Add("short_name", "Short", Value::Str(record.shortName))

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "kite/connection/helper_faults.h"
+#include "kite/kite.h"
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/result_text.h"
 
@@ -80,7 +80,9 @@ void Output::ErrorObject(const std::string& message, int status, const Value* co
 int Output::Fail(const std::string& what, KtResult code) {
     const int status = ExitStatusFor(code);
     // A failure of the host's setup says what to do about it instead.
-    const std::string sentence = GSM::HelperFaultSentence(code);
+    char problem[512];
+    const std::string sentence =
+        KtGetConnectProblem(code, problem, sizeof problem) == KtSuccess ? problem : "";
     const std::string message =
         what + ": " +
         (sentence.empty() ? ResultText(code) : sentence + " (" + ResultHex(code) + ")");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kite/frame/log.h"
+#include "kite/kite.h"
 #include "tools/kitectl/card_locks.h"
 #include "tools/kitectl/control_channel.h"
 #include "tools/kitectl/exit_status.h"
@@ -68,6 +69,8 @@ int RunHere(Invocation& invocation, Output& out) {
 }  // namespace
 
 int RunInvocation(Invocation& invocation, Output& out) {
+    // The library's switch, and this program's copy of the helpers' own.
+    KtSetLog(invocation.global.log ? 1 : 0, nullptr);
     KtSetLogging(invocation.global.log);
     const CommandEntry& entry = *invocation.command;
 
