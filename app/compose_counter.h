@@ -10,15 +10,12 @@ struct ComposeCount {
     int units = 0;   // GSM characters (an extension character counts two) or UCS2 characters
     int parts = 1;
     int left = 160;
-    bool valid = true;  // false when the text is not valid in the locale
+    bool valid = true;  // false when the text is not valid in the locale (the rest unset)
 };
 
-// Host text (the locale's character set, UTF-8 or a single-byte set), read
-// a whole character at a time. GSM 7-bit when every character has an exact
-// GSM form, else UCS2, as the library chooses. One part holds 160 GSM or 70
-// UCS2 characters; a longer message is split into parts of 153 or 67, and
-// the parts are counted as the library cuts them: an extension character
-// (or a character outside the basic plane in UCS2) never straddles two.
+// Host text (the locale's character set, UTF-8 or a single-byte set) as the
+// library measures it for sending (KtMeasureSmsText with the coding left to
+// the library).
 ComposeCount CountComposed(const std::string& hostText);
 
 // "12 characters left, 1 part, GSM 7-bit"

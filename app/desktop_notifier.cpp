@@ -9,8 +9,8 @@ namespace {
 
 constexpr char kApplicationName[] = "Wayfarerlink Connect";
 
+// Per process: libnotify is set up once, and a missing service is told once.
 bool initialised = false;
-DesktopNotificationSink testSink;
 bool failureLogged = false;
 
 struct ClickAction {
@@ -40,16 +40,11 @@ void OnClosed(NotifyNotification* notification, gpointer) {
 
 }  // namespace
 
-void SetDesktopNotificationSink(DesktopNotificationSink sink) {
-    testSink = std::move(sink);
-}
-
-void ShowDesktopNotification(const std::string& summary, const std::string& body,
-                             std::function<void()> onClick) {
-    if (testSink) {
-        testSink(summary, body, onClick);
-        return;
-    }
+// Weak: the window's tests link their own, which records instead of
+// showing, so no switch to a recorder is compiled into the program.
+__attribute__((weak)) void ShowDesktopNotification(const std::string& summary,
+                                                   const std::string& body,
+                                                   std::function<void()> onClick) {
     if (!initialised) {
         initialised = notify_init(kApplicationName);
         if (!initialised) {

@@ -10,11 +10,6 @@
 #include <string>
 
 // Shows a notification; onClick (may be empty) runs when the user clicks it.
+// A test program links its own definition in place of this one.
 void ShowDesktopNotification(const std::string& summary, const std::string& body,
                              std::function<void()> onClick = nullptr);
-
-// Test seam: receives every notification instead of the service. An empty
-// function restores the service.
-using DesktopNotificationSink = std::function<void(
-    const std::string& summary, const std::string& body, const std::function<void()>& onClick)>;
-void SetDesktopNotificationSink(DesktopNotificationSink sink);

@@ -19,6 +19,7 @@
 #include "app/device_values.h"
 #include "app/message_box.h"
 #include "app/window_rules.h"
+#include "kite/kite.h"
 
 wxIMPLEMENT_CLASS(DlgSettings, wxPropertySheetDialog);
 
@@ -131,15 +132,12 @@ void DlgSettings::UpdateButtons() {
 }
 
 const char kApnCharactersText[] =
-    "The APN was not stored: it may hold only printable ASCII characters (letters, digits, "
-    "'.', '-' and the like) and no '\"'.";
+    "The APN was not stored: it may hold only up to 100 printable ASCII characters (letters, "
+    "digits, '.', '-' and the like) and no '\"'.";
 
 bool IsApnText(const wxString& text) {
-    for (const wxUniChar c : text) {
-        const auto code = c.GetValue();
-        if (code < 0x20 || code > 0x7E || code == '"') return false;
-    }
-    return true;
+    // In UTF-8 every character beyond ASCII has bytes the check refuses.
+    return KtCheckApnText(text.utf8_string().c_str()) == KtTextFits;
 }
 
 int DlgSettings::ShowFailure(const char* text, KtResult code) {

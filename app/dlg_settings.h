@@ -32,8 +32,10 @@ enum SettingsWindowId {
     ID_ALLOW_ROAMING = 6009,
 };
 
-// Whether the text can be an APN: printable ASCII (the APN character set)
-// without a double quote. Anything else is refused with kApnCharactersText.
+// Whether the text can be an APN by the library's rule (KtCheckApnText),
+// judged on the window's own text: on the way to the library a letter the
+// locale cannot hold would be dropped. Anything else is refused with
+// kApnCharactersText.
 bool IsApnText(const wxString& text);
 extern const char kApnCharactersText[];
 

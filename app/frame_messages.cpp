@@ -28,6 +28,8 @@ constexpr const char* kNotInLocale =
     "The text has characters the language setting of this session cannot hold.";
 constexpr const char* kAnswerNotGsm = "The answer has characters the network cannot take.";
 constexpr const char* kAnswerTooLong = "The answer is too long: at most 160 characters.";
+constexpr const char* kAnswerForbidden =
+    "The answer may not hold a double quote or a control character.";
 
 wxString UssdStatusNote(int status) {
     switch (status) {
@@ -345,7 +347,9 @@ void FrameMessages::OnUssd(wxCommandEvent&) {
                                           ? CheckUssdAnswerText(ToLibraryText(typed))
                                           : UssdAnswerCheck::NotGsm;
         if (check != UssdAnswerCheck::Fits) {
-            ussdReply->SetValue(check == UssdAnswerCheck::TooLong ? kAnswerTooLong : kAnswerNotGsm);
+            ussdReply->SetValue(check == UssdAnswerCheck::TooLong     ? kAnswerTooLong
+                                : check == UssdAnswerCheck::Forbidden ? kAnswerForbidden
+                                                                      : kAnswerNotGsm);
             return;
         }
     }

@@ -17,8 +17,7 @@ constexpr char kEndByte = 'E';
 constexpr char kStopByte = 'S';
 // The signals that end the program: kill's default, logout, Ctrl-C.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-// What the end signals did before Start, put back by Stop.
-struct sigaction savedEndActions[3];
+static_assert(std::size(kEndSignals) == 3, "the forwarder saves one action a signal");
 
 // One pipe for the process, created on first use and kept: a handler that
 // runs on another thread while the forwarder stops must never write into a

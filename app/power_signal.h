@@ -10,6 +10,7 @@
 // handler. One forwarder at a time may be started in a process.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -38,4 +39,6 @@ class PowerSignalForwarder {
     Receiver receiver;
     Receiver endReceiver;
     std::thread reader;
+    // What the end signals did before Start, put back by Stop.
+    struct sigaction savedEndActions[3] = {};
 };

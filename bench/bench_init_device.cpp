@@ -17,9 +17,20 @@
 #include "kite/communicator/plug_warden.h"
 #include "kite/device/device.h"
 #include "kite/device/device_types.h"
+#include "kite/frame/build_seam.h"
 #include "kite/kite.h"
 #include "kite/transport/modem.h"
 #include "sim/lib/card_simulator.h"
+
+// This program's own waits, taken instead of the library's (see
+// build_seam.h): card detection and the Communicator wake often, so the
+// figures measure the set-up rather than the pauses.
+KtLibraryTimings LibraryTimings() {
+    KtLibraryTimings timings;
+    timings.scanPauseMs = 10;
+    timings.communicatorIdleWaitMs = 50;
+    return timings;
+}
 
 namespace {
 
@@ -52,8 +63,6 @@ int SetupWrites(const cardsim::CardSimulator& sim) {
 void InitDevice(benchmark::State& state) {
     cardsim::CardSimulator sim;
     setenv("KITE_ROOT", sim.Root().c_str(), 1);
-    PwSetScanPauseForTesting(10);
-    GSM::Communicator::SetIdleWaitForTesting(50);
     sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
     KtInitialize(nullptr, nullptr, nullptr);
 

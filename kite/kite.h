@@ -263,8 +263,9 @@ KtResult KtGetAirInterfaceMode(int* out);
 KtResult KtGetPhoneFunctionality(int* out);
 
 // ---- Packet data ----------------------------------------------------------------
-// Defines context contextId (0 to 10) with the APN, printable ASCII without
-// double quotes (else KtErrorInvalidArgument).
+// Defines context contextId (0 to 10) with the APN, up to 100 printable ASCII
+// characters without double quotes (KtCheckApnText; else
+// KtErrorInvalidArgument).
 KtResult KtSetPdpContext(int contextId, const char* apn);
 // The APN of context contextId (0 to 10); "" when the card lists none for it.
 KtResult KtGetPdpContext(int contextId, char* buffer, unsigned size);
@@ -273,7 +274,9 @@ KtResult KtGetPdpContext(int contextId, char* buffer, unsigned size);
 // are given), the APN unless null, then the call, up to 10 s each. Returns in
 // KtConnecting; notification 1 brings KtConnected once the host's link is
 // set, or a failure reaches the error callback (KtErrorKindConnection).
-// KtErrorAlreadyConnected unless KtDisconnected.
+// KtErrorAlreadyConnected unless KtDisconnected; KtErrorInvalidArgument,
+// nothing sent, for an APN or credential its check (KtCheckApnText,
+// KtCheckCredentialText) refuses.
 KtResult KtConnect(const char* apn, const char* user, const char* password);
 // Ends the data call (up to 10 s; also one still being set up while the port
 // is otherwise busy) and undoes the host's link set-up: network programs run
@@ -366,6 +369,64 @@ KtResult KtSetClientString(const char* text);
 KtResult KtGetClientString(char* buffer, unsigned size);
 KtResult KtSetClientValue(int value);
 KtResult KtGetClientValue(int* out);
+
+// ---- Text checks and the message measure ---------------------------------------
+// The rules the library applies to the texts a caller hands it, offered so
+// that a program can say what is wrong before it calls. Pure functions: no
+// interface lock, no card, no KtInitialize needed. Texts are in the process
+// locale's character set, as everywhere else.
+//
+// The checks return a KtTextProblem: KtTextFits, or the first thing found
+// wrong, reading from the start of the text.
+typedef enum KtTextProblem {
+    KtTextFits = 0,
+    KtTextEmpty = 1,        // nothing, where something is needed
+    KtTextTooLong = 2,      // over the field's length
+    KtTextNotInLocale = 3,  // bytes that are no character of the locale
+    KtTextQuote = 4,        // a double quote
+    KtTextComma = 5,
+    KtTextSemicolon = 6,
+    KtTextApostrophe = 7,   // a single quote
+    KtTextLineBreak = 8,    // CR or LF
+    KtTextControl = 9,      // another control character (below 0x20, or 0x7F)
+    KtTextNotAscii = 10,    // a character above 0x7E where printable ASCII is needed
+    KtTextNotGsm = 11,      // a character without a form in the GSM alphabet
+    KtTextNotDialable = 12  // in a USSD code: something other than 0-9 * #
+} KtTextProblem;
+
+// User name or password of KtConnect: they travel bare between commas, so
+// printable ASCII without '"', ',', ';' and '\'', at most 100 characters.
+// Null and "" fit (no credential).
+int KtCheckCredentialText(const char* text);
+// APN of KtSetPdpContext and KtConnect: it travels between double quotes, so
+// printable ASCII without '"', at most 100 characters. Null and "" fit.
+int KtCheckApnText(const char* text);
+// Code of KtSendUssd: 1 to 160 of the characters 0-9 * #.
+int KtCheckUssdCodeText(const char* code);
+// Answer of KtAnswerUssd: 1 to 160 GSM characters (an extension character
+// counts two), whole characters of the locale, no '"' and no control
+// character (both would end the command early).
+int KtCheckUssdAnswerText(const char* text);
+
+// What a text takes as a message (KtSendSmsText): the record the caller
+// passes, size set to sizeof(KtSmsMeasure).
+typedef struct KtSmsMeasure {
+    unsigned size;  // sizeof(KtSmsMeasure), set by the caller
+    int coding;     // the coding it goes in: SmsCoding7bit, SmsCoding8bit or SmsCodingUcs2
+    int units;      // septets (an extension character counts two), octets or UTF-16 units
+    int parts;      // 1 when it fits one message, else the parts of a concatenated one
+    int left;       // units still free in the last part
+} KtSmsMeasure;
+KT_STATIC_ASSERT(sizeof(KtSmsMeasure) == 20, "KtSmsMeasure layout changed");
+// Measures text as KtSendSmsText would send it with coding (SmsCoding7bit,
+// SmsCoding8bit, SmsCodingUcs2 or KtSmsCodingAuto): one message holds 160
+// septets, 140 octets or 70 units, a part of a longer one 153, 134 or 67; no
+// character (nor escape or surrogate pair) is cut. The record is filled even
+// past the 255 parts KtSendSmsText sends. KtErrorInvalidArgument (record
+// zeroed but for size) for a null text, an unknown coding or a text not
+// valid in the locale, and for a null record or one of another size (then
+// untouched).
+KtResult KtMeasureSmsText(const char* text, int coding, KtSmsMeasure* measure);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "kite/kite.h"
+#include "profile/text_problem.h"
+
 const char* const kSettingsGroup = "Connection";
 const char* const kKeyUser = "User";
 const char* const kKeyPassword = "Password";
@@ -61,16 +64,7 @@ std::string SettingsFilePath() {
 }
 
 std::string CredentialProblem(const std::string& text) {
-    if (text.size() > kCredentialMaxLength) return "is longer than 100 characters";
-    for (const char c : text) {
-        if (c == '"') return "holds a quote (\")";
-        if (c == ',') return "holds a comma";
-        if (c == ';') return "holds a semicolon";
-        if (c == '\r' || c == '\n') return "holds a line break";
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7E) return "holds a character other than printable ASCII";
-    }
-    return "";
+    return TextProblemWords(KtCheckCredentialText(text.c_str()), kCredentialMaxLength);
 }
 
 ConnectionSettings SettingsFromValues(const std::map<std::string, std::string>& values,

@@ -32,12 +32,10 @@ extern const char* const kKeyAllowRoaming;
 // "$HOME/.config" when XDG_CONFIG_HOME is unset, empty or relative.
 std::string SettingsFilePath();
 
-// Why the text cannot be a user name or password ("" when it can). The
-// library puts both unquoted into one command line, so a quote, comma,
-// semicolon, line break or anything but printable ASCII would change what
-// the card is told; it refuses them, and so do the fields.
+// Why the text cannot be a user name or password ("" when it can): the
+// library's own rule (KtCheckCredentialText) in words.
 std::string CredentialProblem(const std::string& text);
-constexpr size_t kCredentialMaxLength = 100;
+constexpr int kCredentialMaxLength = 100;
 
 // The settings from the raw key/value texts of the group. A key that is
 // missing takes its default quietly; a key whose text is of the wrong type or

@@ -13,11 +13,6 @@
 #include "kite/frame/log.h"
 #include "kite/kite.h"
 
-KtBusyRetryTiming& KtBusyRetrySettings() {
-    static KtBusyRetryTiming timing;
-    return timing;
-}
-
 bool KtDeviceGoingDown() {
     return GSM::TheDevice().IsGoingDown() != 0;
 }

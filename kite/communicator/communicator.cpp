@@ -8,13 +8,13 @@
 #include "kite/communicator/plug_warden.h"
 #include "kite/frame/api_call.h"
 #include "kite/frame/clock.h"
+#include "kite/frame/build_seam.h"
 #include "kite/frame/log.h"
 
 namespace GSM {
 
 namespace {
 
-constexpr int kDefaultIdleWaitMs = 1000;
 constexpr unsigned kWaitFailurePauseMs = 250;
 constexpr int kHsdpaPollEvery = 5;  // idle ticks
 constexpr int kWanCallContext = 1;
@@ -26,8 +26,6 @@ constexpr int kConnectionConnecting = 1;
 static_assert(kDeviceFound == KtDeviceFound && kDeviceInitialized == KtDeviceInitialized &&
                   kConnectionConnecting == KtConnecting,
               "public state numbers");
-
-std::atomic<int> gIdleWaitMs{kDefaultIdleWaitMs};
 
 // The Communicator whose client receives card events. The card listener is
 // a plain function, and card detection has one listener per process.
@@ -61,10 +59,6 @@ Communicator& TheCommunicator() {
 Communicator::~Communicator() {
     Shutdown();
     DropQueued();
-}
-
-void Communicator::SetIdleWaitForTesting(int ms) {
-    gIdleWaitMs.store(ms > 0 ? ms : kDefaultIdleWaitMs);
 }
 
 void Communicator::SetClient(CommunicatorClient* client) {
@@ -269,7 +263,7 @@ int Communicator::SignalStop() {
 void Communicator::Loop() {
     KtLog(KtLogInfo, "Kt: Communicator thread started");
     while (!StopRequested()) {
-        const int rc = queueEvent_.Wait(gIdleWaitMs.load());
+        const int rc = queueEvent_.Wait(LibraryTimings().communicatorIdleWaitMs);
         if (rc == 0) {
             CommunicatorMessage message{};
             while (!StopRequested() && Dequeue(&message)) Handle(message);

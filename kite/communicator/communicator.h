@@ -75,9 +75,6 @@ class Communicator : public Thread {
     // Whether a stop was asked for and not yet undone by the next start.
     bool StopRequested();
 
-    // The idle wait (1000 ms). Tests shorten it; 0 restores the default.
-    static void SetIdleWaitForTesting(int ms);
-
   private:
     void Enqueue(const CommunicatorMessage& message);
     int Dequeue(CommunicatorMessage* message);

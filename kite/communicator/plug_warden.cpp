@@ -14,12 +14,12 @@
 #include "kite/communicator/device_watch.h"
 #include "kite/communicator/driver_scan.h"
 #include "kite/frame/event.h"
+#include "kite/frame/build_seam.h"
 #include "kite/frame/log.h"
 #include "kite/frame/mutex.h"
 
 namespace {
 
-constexpr unsigned kDefaultScanPauseMs = 500;
 constexpr unsigned kStopPollMs = 200;
 constexpr int kStopPolls = 50;
 // After a card node changed, the driver's other files may follow a moment
@@ -37,7 +37,6 @@ struct WardenState {
     std::atomic<int> stopRequested{0};
     std::atomic<int> skipNextScan{0};
     std::atomic<PwListener> listener{nullptr};
-    std::atomic<unsigned> scanPauseMs{kDefaultScanPauseMs};
     pthread_t monitor{};
     // Written by PwStop so that the monitor's pause ends at once, and set by
     // the monitor when it ends, so that PwStop returns at once: a one-shot
@@ -87,7 +86,7 @@ bool Scan(bool settling, LastScan& last) {
     if (s.skipNextScan.exchange(0)) {
         // A pause that a stop request ends at once.
         pollfd wake{s.wakeFd, POLLIN, 0};
-        poll(&wake, 1, static_cast<int>(s.scanPauseMs.load()));
+        poll(&wake, 1, static_cast<int>(LibraryTimings().scanPauseMs));
         return false;
     }
     bool wasPresent;
@@ -120,9 +119,10 @@ bool Scan(bool settling, LastScan& last) {
 // seen within one), cut short when a card node changes.
 bool PauseUntilNodeChange(DeviceWatch& watch) {
     WardenState& s = State();
-    if (watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested, s.wakeFd)) return true;
+    if (watch.WaitForNodeChange(LibraryTimings().scanPauseMs, s.stopRequested, s.wakeFd))
+        return true;
     return !s.stopRequested.load() &&
-           watch.WaitForNodeChange(s.scanPauseMs.load(), s.stopRequested, s.wakeFd);
+           watch.WaitForNodeChange(LibraryTimings().scanPauseMs, s.stopRequested, s.wakeFd);
 }
 
 // Takes over the watch PwStart made.
@@ -159,10 +159,6 @@ void* MonitorBody(void* watchPointer) {
 }
 
 }  // namespace
-
-void PwSetScanPauseForTesting(unsigned ms) {
-    State().scanPauseMs.store(ms ? ms : kDefaultScanPauseMs);
-}
 
 int PwStart() {
     WardenState& s = State();

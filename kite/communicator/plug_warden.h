@@ -35,9 +35,3 @@ int PwGetCardInfo(PwCardInfo* record);
 // Empties the record and skips the next scan, so a card still inserted is
 // reported as newly arrived by the scan after it.
 int PwForgetCard();
-
-// The pause between two scans is two waits of this many milliseconds
-// (500), each cut short by a card node changing, and a skipped scan sleeps
-// it once more. Tests shorten it; 0 restores
-// the default.
-void PwSetScanPauseForTesting(unsigned ms);

@@ -15,6 +15,7 @@
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"
 #include "kite/frame/platform_root.h"
+#include "kite/kite.h"
 
 namespace GSM {
 
@@ -38,10 +39,10 @@ bool IsEmpty(const char* text) {
 // sent.
 void CheckConnectArguments(const char* apn, const char* user, const char* password,
                            bool withCredentials) {
-    bool safe = IsFieldTextSafe(apn, FieldKindQuoted);
+    bool safe = ApnTextProblem(apn) == KtTextFits;
     if (withCredentials) {
-        safe = safe && IsFieldTextSafe(user, FieldKindBare) &&
-               IsFieldTextSafe(password, FieldKindBare);
+        safe = safe && CredentialTextProblem(user) == KtTextFits &&
+               CredentialTextProblem(password) == KtTextFits;
     }
     if (!safe) KtThrow(KtErrorInvalidArgument);
 }

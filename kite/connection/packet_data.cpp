@@ -33,7 +33,7 @@ void SetPdpContext(Device& device, int context, const char* apn) {
     ScopedLock lock(KtInterfaceLock());
     device.RequireGuard(GuardFull);
     RequireArgument(apn != nullptr && IsKnownContext(context));
-    RequireArgument(IsFieldTextSafe(apn, FieldKindQuoted));
+    RequireArgument(ApnTextProblem(apn) == KtTextFits);
     device.AppendText(BuildPdpContextCommand(context, apn).CStr());
     device.Send(SendModeNormal);
     device.End();
@@ -68,8 +68,8 @@ void SetAuthentication(Device& device, int type, const char* user, const char* p
     device.RequireGuard(GuardFull);
     if (type == 1) RequireArgument(!IsEmpty(user) && !IsEmpty(password));
     if (type == 2) RequireArgument(!IsEmpty(password));
-    if (type == 1 || type == 2) RequireArgument(IsFieldTextSafe(password, FieldKindBare));
-    if (type == 1) RequireArgument(IsFieldTextSafe(user, FieldKindBare));
+    if (type == 1 || type == 2) RequireArgument(CredentialTextProblem(password) == KtTextFits);
+    if (type == 1) RequireArgument(CredentialTextProblem(user) == KtTextFits);
     const AuthenticationText text = BuildAuthenticationText(type, user, password);
     device.SetTimeoutSeconds(kAuthenticationTimeoutSeconds);
     device.AppendText(text.command.CStr());

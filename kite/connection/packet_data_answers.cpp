@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "kite/frame/result.h"
+#include "kite/kite.h"
 
 namespace GSM {
 
@@ -28,18 +29,38 @@ int ReadOctet(Line& line) {
 
 }  // namespace
 
-bool IsFieldTextSafe(const char* text, FieldKind kind) {
-    if (text == nullptr) return true;
+int FieldTextProblem(const char* text, FieldKind kind) {
+    if (text == nullptr) return KtTextFits;
     // A quoted field ends only at a double quote; a bare one also at a comma
-    // (the next field), a semicolon (the next command) or a quote (a string
-    // the card would read instead). Controls end or cancel the line, and
-    // bytes outside printable ASCII are changed or dropped on the way.
-    const char* forbidden = kind == FieldKindBare ? "\"',;" : "\"";
+    // (the next field), a semicolon (the next command) or a single quote (a
+    // string the card would read instead). Controls end or cancel the line,
+    // and bytes outside printable ASCII are changed or dropped on the way.
+    const bool bare = kind == FieldKindBare;
     for (const char* c = text; *c != '\0'; ++c) {
         const unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte > 0x7E || std::strchr(forbidden, byte) != nullptr) return false;
+        if (byte == '"') return KtTextQuote;
+        if (bare && byte == ',') return KtTextComma;
+        if (bare && byte == ';') return KtTextSemicolon;
+        if (bare && byte == '\'') return KtTextApostrophe;
+        if (byte == '\r' || byte == '\n') return KtTextLineBreak;
+        if (byte < 0x20 || byte == 0x7F) return KtTextControl;
+        if (byte > 0x7F) return KtTextNotAscii;
     }
-    return true;
+    return KtTextFits;
+}
+
+bool IsFieldTextSafe(const char* text, FieldKind kind) {
+    return FieldTextProblem(text, kind) == KtTextFits;
+}
+
+int ApnTextProblem(const char* text) {
+    if (text != nullptr && std::strlen(text) > kMaxApnCharacters) return KtTextTooLong;
+    return FieldTextProblem(text, FieldKindQuoted);
+}
+
+int CredentialTextProblem(const char* text) {
+    if (text != nullptr && std::strlen(text) > kMaxCredentialCharacters) return KtTextTooLong;
+    return FieldTextProblem(text, FieldKindBare);
 }
 
 void ReadDottedAddress(Line& line, KtString& out) {

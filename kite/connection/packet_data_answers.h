@@ -4,6 +4,8 @@
 // authentication command with the text the log shows for it.
 #pragma once
 
+#include <cstddef>
+
 #include "kite/frame/kt_string.h"
 #include "kite/transport/line.h"
 
@@ -23,12 +25,22 @@ enum FieldKind {
     FieldKindBare,
 };
 
-// Whether the text can stand in its field without ending it early or
-// reaching the card changed: printable ASCII only (no controls, nothing above
-// 0x7E) and no double quote; in a bare field also no comma, semicolon or
-// single quote, which would start another field, another command or a
-// string. Null counts as safe (the callers decide what null means).
+// What keeps the text from standing in its field without ending it early or
+// reaching the card changed (a KtTextProblem, KtTextFits when nothing):
+// printable ASCII only (no controls, nothing above 0x7E) and no double
+// quote; in a bare field also no comma, semicolon or single quote, which
+// would start another field, another command or a string. Null fits (the
+// callers decide what null means).
+int FieldTextProblem(const char* text, FieldKind kind);
 bool IsFieldTextSafe(const char* text, FieldKind kind);
+
+// An APN: a quoted field of at most 100 characters (the longest name a
+// network gives one).
+constexpr std::size_t kMaxApnCharacters = 100;
+int ApnTextProblem(const char* text);
+// A user name or password: a bare field of at most 100 characters.
+constexpr std::size_t kMaxCredentialCharacters = 100;
+int CredentialTextProblem(const char* text);
 
 // <a>.<b>.<c>.<d>: four decimal numbers of 0 to 255 with nothing between
 // them and the dots (blanks before the first are skipped). Written back as

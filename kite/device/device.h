@@ -66,12 +66,9 @@ class Device : public Modem, public CommunicatorClient {
     // ---- Card ---------------------------------------------------------------------
     // The capability facts of the open card (present = state not NotFound).
     CardFacts Card() const;
-    // A copy of the card-info record the device works with.
-    PwCardInfo CardInfo();
-    // Tests hand the device a record directly (card variants that detection
-    // never reports). Detection overwrites it when a card comes or goes, so
-    // tests set it once the device is Found.
-    void SetCardInfoForTesting(const PwCardInfo& record);
+    // A copy of the card-info record the device works with (detection's,
+    // through AdjustCardRecord while a card is present).
+    PwCardInfo CardInfo() const;
 
     // ---- Setters ------------------------------------------------------------------
     void SetDeviceState(int state, int silent = 0);
@@ -168,6 +165,8 @@ class Device : public Modem, public CommunicatorClient {
     RecursiveMutex textMutex_;  // guards callerNumber_ and clientString_
     PwCardInfo cardInfo_{};
     mutable RecursiveMutex cardInfoMutex_;
+    // CardInfo with cardInfoMutex_ held.
+    PwCardInfo Record() const;
     std::atomic<int> signalRssi_{0};
     std::atomic<int> signalBer_{0};
     std::atomic<int> wcdmaSignalQuality_{0};

@@ -7,6 +7,7 @@
 #include "kite/communicator/plug_warden.h"
 #include "kite/device/connection.h"
 #include "kite/device/device.h"
+#include "kite/frame/build_seam.h"
 #include "kite/frame/library.h"
 #include "kite/frame/log.h"
 #include "kite/frame/node_users.h"
@@ -40,14 +41,15 @@ Device& TheDevice() {
     return device;
 }
 
-PwCardInfo Device::CardInfo() {
+PwCardInfo Device::CardInfo() const {
     ScopedLock lock(cardInfoMutex_);
-    return cardInfo_;
+    return Record();
 }
 
-void Device::SetCardInfoForTesting(const PwCardInfo& record) {
-    ScopedLock lock(cardInfoMutex_);
-    cardInfo_ = record;
+PwCardInfo Device::Record() const {
+    PwCardInfo record = cardInfo_;
+    if (record.cardState != 0) AdjustCardRecord(record);
+    return record;
 }
 
 int Device::Init(int refreshAll) {

@@ -193,7 +193,7 @@ void Device::ResetState(int found, int silent) {
 
 bool Device::CommandPortUsable() {
     ScopedLock lock(cardInfoMutex_);
-    return (cardInfo_.capabilityFlags & PwCapPortUsableWhileConnected) != 0 ||
+    return (Record().capabilityFlags & PwCapPortUsableWhileConnected) != 0 ||
            GetConnectionState() == Disconnected;
 }
 
@@ -209,14 +209,15 @@ void Device::RequireGuard(GuardLevel level) {
 
 CardFacts Device::Card() const {
     ScopedLock lock(cardInfoMutex_);
+    const PwCardInfo record = Record();
     CardFacts facts;
     facts.present = GetDeviceState() != NotFound;
-    facts.cardState = cardInfo_.cardState;
-    facts.cardType = cardInfo_.cardType;
-    facts.cardKind = cardInfo_.cardKind;
-    facts.platform = cardInfo_.platform;
-    facts.radioCapability = cardInfo_.radioCapability;
-    facts.capabilityFlags = cardInfo_.capabilityFlags;
+    facts.cardState = record.cardState;
+    facts.cardType = record.cardType;
+    facts.cardKind = record.cardKind;
+    facts.platform = record.platform;
+    facts.radioCapability = record.radioCapability;
+    facts.capabilityFlags = record.capabilityFlags;
     return facts;
 }
 

@@ -14,6 +14,7 @@
 
 #include "kite/frame/clock.h"
 #include "kite/frame/library.h"
+#include "kite/frame/build_seam.h"
 #include "kite/frame/result.h"
 
 // Catches the thrown code. Memory exhaustion becomes KtErrorOutOfMemory.
@@ -35,14 +36,6 @@ KtResult KtLockedCall(Body&& body) {
     return KtCall(body);
 }
 
-// How long the card may answer "busy" before an operation gives up, and the
-// pause between attempts. Tests shorten them.
-struct KtBusyRetryTiming {
-    std::uint32_t limitMs = 20000;
-    unsigned pauseMs = 1000;
-};
-KtBusyRetryTiming& KtBusyRetrySettings();
-
 // Whether the device is shutting down: the busy retry stops at once then.
 bool KtDeviceGoingDown();
 
@@ -57,10 +50,10 @@ KtResult KtBusyRetryCall(Body&& body) {
     for (;;) {
         const KtResult result = KtCall(body);
         if (result != KtErrorCardBusy) return result;
-        const KtBusyRetryTiming timing = KtBusyRetrySettings();
-        if (KtDeviceGoingDown() || KtMilliseconds() - start > timing.limitMs - 1) {
+        const KtLibraryTimings timing = LibraryTimings();
+        if (KtDeviceGoingDown() || KtMilliseconds() - start > timing.busyRetryLimitMs - 1) {
             return KtErrorBusyTimeout;
         }
-        KtSleep(timing.pauseMs);
+        KtSleep(timing.busyRetryPauseMs);
     }
 }

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/frame/thread.h"
 
-#include <atomic>
-
 #include "kite/frame/api_call.h"
 #include "kite/frame/clock.h"
+#include "kite/frame/build_seam.h"
 #include "kite/frame/log.h"
 #include "kite/frame/mutex.h"
 #include "kite/frame/result.h"
@@ -18,7 +17,6 @@ RecursiveMutex& ThreadStateMutex() {
     return mutex;
 }
 
-std::atomic<int> gStopPolls{200};
 constexpr unsigned kStopPollMs = 50;
 constexpr int kStartTimeoutMs = 10000;
 
@@ -30,10 +28,6 @@ unsigned IdOf(pthread_t id) {
 
 Thread::~Thread() {
     ClearStopped();
-}
-
-void Thread::SetStopPollsForTesting(int polls) {
-    gStopPolls.store(polls);
 }
 
 int Thread::IsRunning() const {
@@ -97,7 +91,7 @@ void Thread::Stop() {
     const pthread_t id = threadId_;
     KtLog(KtLogInfo, "Kt: Stopping thread 0x%x...", IdOf(id));
     if (SignalStop() != 0) {
-        const int polls = gStopPolls.load();
+        const int polls = LibraryTimings().threadStopPolls;
         for (int i = 0; i < polls && IsRunning(); ++i) {
             if (i + 1 < polls) KtSleep(kStopPollMs);
         }

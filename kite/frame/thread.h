@@ -28,9 +28,6 @@ class Thread {
     int IsRunning() const;
     pthread_t ThreadId() const { return threadId_; }
 
-    // How long Stop waits: polls of 50 ms. Tests shorten it.
-    static void SetStopPollsForTesting(int polls);
-
   private:
     static void* Body(void* self);
     void ClearStopped();

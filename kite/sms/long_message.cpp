@@ -44,36 +44,47 @@ int ChooseSmsCoding(const char* text, int coding) {
     return HostTextFitsGsm(text) ? SmsCoding7bit : SmsCodingUcs2;
 }
 
-std::vector<KtString> SplitLongText(const char* text, int coding) {
-    std::vector<KtString> parts;
+SmsTextCut CutSmsText(const char* text, int coding) {
+    SmsTextCut cut;
     if (text == nullptr) text = "";
     const std::size_t length = std::strlen(text);
     const Capacity capacity = CapacityOf(coding);
-    int total = 0;
+    cut.starts.push_back(0);
     for (std::size_t at = 0; at < length;) {
         const HostChar c = NextHostChar(text + at, length - at);
-        total += UnitsOf(c, coding);
+        cut.units += UnitsOf(c, coding);
         at += c.bytes;
     }
-    if (total <= capacity.single) {
-        parts.emplace_back(text);
-        return parts;
+    if (cut.units <= capacity.single) {
+        cut.left = capacity.single - cut.units;
+        return cut;
     }
-    std::size_t start = 0;
+    // Filled in order; a character that does not fit starts the next part.
     int units = 0;
     for (std::size_t at = 0; at < length;) {
         const HostChar c = NextHostChar(text + at, length - at);
         const int n = UnitsOf(c, coding);
         if (units + n > capacity.part) {
-            parts.emplace_back(text + start, static_cast<int>(at - start));
-            start = at;
+            cut.starts.push_back(at);
             units = 0;
         }
         units += n;
         at += c.bytes;
     }
-    if (start < length) parts.emplace_back(text + start, static_cast<int>(length - start));
-    if (static_cast<int>(parts.size()) > kMaxParts) KtThrow(KtErrorInvalidArgument);
+    cut.left = capacity.part - units;
+    return cut;
+}
+
+std::vector<KtString> SplitLongText(const char* text, int coding) {
+    if (text == nullptr) text = "";
+    const SmsTextCut cut = CutSmsText(text, coding);
+    if (static_cast<int>(cut.starts.size()) > kMaxParts) KtThrow(KtErrorInvalidArgument);
+    const std::size_t length = std::strlen(text);
+    std::vector<KtString> parts;
+    for (std::size_t i = 0; i < cut.starts.size(); ++i) {
+        const std::size_t end = i + 1 < cut.starts.size() ? cut.starts[i + 1] : length;
+        parts.emplace_back(text + cut.starts[i], static_cast<int>(end - cut.starts[i]));
+    }
     return parts;
 }
 

@@ -17,10 +17,22 @@ constexpr int kSmsCodingAuto = KtSmsCodingAuto;
 // The coding a text goes out in: coding itself unless it is automatic.
 int ChooseSmsCoding(const char* text, int coding);
 
-// The host text of each part: one part when the text fits a single message
-// (160 septets, 140 octets, 70 UCS2 units), otherwise parts of 153 septets,
-// 134 octets or 67 units, never cutting a character (nor an escape pair or
-// a surrogate pair). More than 255 parts raises KtErrorInvalidArgument.
+// Where a text is cut into parts (coding not automatic): the byte offset at
+// which each part starts (one part when the text fits a single message: 160
+// septets, 140 octets, 70 UCS2 units; otherwise parts of 153 septets, 134
+// octets or 67 units, filled in order, never cutting a character, an escape
+// pair or a surrogate pair), the units the whole text takes and those left
+// in the last part. A character with no form in 7-bit takes nothing (it is
+// left out when sent).
+struct SmsTextCut {
+    std::vector<std::size_t> starts;
+    int units = 0;
+    int left = 0;
+};
+SmsTextCut CutSmsText(const char* text, int coding);
+
+// The host text of each part, as CutSmsText cuts it. More than 255 parts
+// raises KtErrorInvalidArgument.
 std::vector<KtString> SplitLongText(const char* text, int coding);
 
 // One stored message as the listing reads it: its record, its whole text

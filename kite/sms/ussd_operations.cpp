@@ -6,6 +6,8 @@
 #include "kite/device/device.h"
 #include "kite/device/unsolicited_ussd.h"
 #include "kite/frame/clock.h"
+#include "kite/frame/build_seam.h"
+#include "kite/kite.h"
 #include "kite/kite_types.h"
 #include "kite/text/gsm_charset.h"
 #include "kite/text/host_text.h"
@@ -21,22 +23,19 @@ constexpr const char* kSendTail = "\",15";
 
 }  // namespace
 
-int& UssdReplyTimeoutMs() {
-    static int timeoutMs = 30000;
-    return timeoutMs;
-}
-
-void CheckUssdCode(const char* code) {
-    if (code == nullptr || code[0] == '\0') KtThrow(KtErrorInvalidArgument);
+int UssdCodeProblem(const char* code) {
+    if (code == nullptr || code[0] == '\0') return KtTextEmpty;
     int n = 0;
     for (const char* p = code; *p != '\0'; ++p, ++n) {
+        if (n >= kMaxUssdCharacters) return KtTextTooLong;
         const bool allowed = (*p >= '0' && *p <= '9') || *p == '*' || *p == '#';
-        if (!allowed || n >= kMaxUssdCharacters) KtThrow(KtErrorInvalidArgument);
+        if (!allowed) return KtTextNotDialable;
     }
+    return KtTextFits;
 }
 
-void CheckUssdAnswer(const char* text) {
-    if (text == nullptr || text[0] == '\0') KtThrow(KtErrorInvalidArgument);
+int UssdAnswerProblem(const char* text) {
+    if (text == nullptr || text[0] == '\0') return KtTextEmpty;
     // Whole characters of the locale: in UTF-8 a letter such as "ü" takes
     // two bytes and still is one GSM character.
     const std::size_t length = std::strlen(text);
@@ -44,21 +43,31 @@ void CheckUssdAnswer(const char* text) {
     for (std::size_t at = 0; at < length;) {
         const HostChar c = NextHostChar(text + at, length - at);
         at += c.bytes;
+        if (!c.valid) return KtTextNotInLocale;
         // A quote would end the quoted text early, a control character the
         // command line.
-        if (!c.valid || c.unicode == '"' || (c.unicode >= 0 && c.unicode < 0x20)) {
-            KtThrow(KtErrorInvalidArgument);
-        }
+        if (c.unicode == '"') return KtTextQuote;
+        if (c.unicode == '\r' || c.unicode == '\n') return KtTextLineBreak;
+        if (c.unicode >= 0 && c.unicode < 0x20) return KtTextControl;
         int extension = 0;
-        if (UnicodeToGsm(c.unicode, &extension) < 0) KtThrow(KtErrorInvalidArgument);
+        if (UnicodeToGsm(c.unicode, &extension) < 0) return KtTextNotGsm;
         septets += extension ? 2 : 1;
-        if (septets > kMaxUssdCharacters) KtThrow(KtErrorInvalidArgument);
+        if (septets > kMaxUssdCharacters) return KtTextTooLong;
     }
+    return KtTextFits;
+}
+
+void CheckUssdCode(const char* code) {
+    if (UssdCodeProblem(code) != KtTextFits) KtThrow(KtErrorInvalidArgument);
+}
+
+void CheckUssdAnswer(const char* text) {
+    if (UssdAnswerProblem(text) != KtTextFits) KtThrow(KtErrorInvalidArgument);
 }
 
 // +CUSD: <m>[,"<text>"[,<dcs>]]   (unsolicited, after the OK)
 void SendUssd(Device& device, const char* text, UssdReply& reply) {
-    const int budgetMs = UssdReplyTimeoutMs();
+    const int budgetMs = LibraryTimings().ussdReplyTimeoutMs;
     const std::uint32_t start = KtMilliseconds();
     // Armed before the command goes out: some cards send the reply before
     // their OK.

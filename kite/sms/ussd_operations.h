@@ -14,10 +14,15 @@ class Device;
 // Longest text on the command line: 160 GSM characters.
 constexpr int kMaxUssdCharacters = 160;
 
-// KtErrorInvalidArgument unless code is 1 to 160 of the characters 0-9 * #.
+// What is wrong with a code (a KtTextProblem, KtTextFits when nothing): it
+// must be 1 to 160 of the characters 0-9 * #.
+int UssdCodeProblem(const char* code);
+// What is wrong with a menu answer: it must be 1 to 160 GSM characters (an
+// extension character counts two) of the locale without quotes or control
+// characters.
+int UssdAnswerProblem(const char* text);
+// The same as a thrown KtErrorInvalidArgument.
 void CheckUssdCode(const char* code);
-// KtErrorInvalidArgument unless text is 1 to 160 GSM characters (an
-// extension character counts two) without quotes or control characters.
 void CheckUssdAnswer(const char* text);
 
 // Sends the checked text and waits for the reply; the budget covers the
@@ -26,8 +31,5 @@ void SendUssd(Device& device, const char* text, UssdReply& reply);
 
 // "AT+CUSD=2": ends the session.
 void CancelUssd(Device& device);
-
-// The reply budget in milliseconds, 30 000 unless a test shortens it.
-int& UssdReplyTimeoutMs();
 
 }  // namespace GSM

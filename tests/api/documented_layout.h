@@ -104,6 +104,16 @@ inline const std::vector<DocumentedRecord>& DocumentedRecords() {
              KT_DOCUMENTED_FIELD(UssdReply, coding, 8, 4),
              KT_DOCUMENTED_FIELD(UssdReply, text, 12, 547),
          }},
+        {"KtSmsMeasure",
+         20,
+         sizeof(KtSmsMeasure),
+         {
+             KT_DOCUMENTED_FIELD(KtSmsMeasure, size, 0, 4),
+             KT_DOCUMENTED_FIELD(KtSmsMeasure, coding, 4, 4),
+             KT_DOCUMENTED_FIELD(KtSmsMeasure, units, 8, 4),
+             KT_DOCUMENTED_FIELD(KtSmsMeasure, parts, 12, 4),
+             KT_DOCUMENTED_FIELD(KtSmsMeasure, left, 16, 4),
+         }},
     };
     return records;
 }

@@ -19,6 +19,20 @@
 #include "app/program_end.h"
 #include "app/sarvo_app.h"
 
+namespace {
+
+// The notifications of the running case, null between cases.
+std::vector<NotificationCall>* gNotificationsShown = nullptr;
+
+}  // namespace
+
+// The window's notifications, recorded instead of shown: this definition
+// replaces the program's (weak) one in the test program.
+void ShowDesktopNotification(const std::string& summary, const std::string& body,
+                             std::function<void()> onClick) {
+    if (gNotificationsShown) gNotificationsShown->push_back({summary, body, onClick});
+}
+
 using testing::_;
 using testing::Invoke;
 using testing::Return;
@@ -144,9 +158,13 @@ int AppEventRecorder::FilterEvent(wxEvent& event) {
     };
     for (wxEventType type : kAppTypes) {
         if (event.GetEventType() != type) continue;
-        long extra = 0;
-        if (auto* command = dynamic_cast<wxCommandEvent*>(&event)) extra = command->GetExtraLong();
-        seen.push_back({type, extra, event.GetEventObject()});
+        Seen entry{type, 0, event.GetEventObject(), "", 0};
+        if (auto* command = dynamic_cast<wxCommandEvent*>(&event)) {
+            entry.extra = command->GetExtraLong();
+            entry.text = command->GetString();
+            entry.number = command->GetInt();
+        }
+        seen.push_back(entry);
         break;
     }
     return Event_Skip;
@@ -162,10 +180,7 @@ void AppTest::SetUp() {
     if (NeedsDisplay() && !GuiAvailable()) GTEST_SKIP() << GuiUnavailableReason();
     AppDeviceModel::Reset();
     SetAppLibrary(&library);
-    SetDesktopNotificationSink([this](const std::string& summary, const std::string& body,
-                                      const std::function<void()>& onClick) {
-        notificationsShown.push_back({summary, body, onClick});
-    });
+    gNotificationsShown = &notificationsShown;
     SetMessageBoxResponder(
         [this](const wxString& text, const wxString& caption, long style, wxWindow* parent) {
             boxes.push_back({text, caption, style, parent});
@@ -195,7 +210,7 @@ void AppTest::TearDown() {
         }
         app->AttachFrame(nullptr);
     }
-    SetDesktopNotificationSink({});
+    gNotificationsShown = nullptr;
     SetMessageBoxResponder({});
     SetApnChooser({});
     // No work of the end thread may reach the fake library once it is gone.

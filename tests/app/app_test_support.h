@@ -117,6 +117,8 @@ class AppEventRecorder : public wxEventFilter {
         wxEventType type;
         long extra;
         wxObject* object;
+        wxString text;  // a command event's string and number
+        int number;
     };
     std::vector<Seen> seen;
     std::vector<wxEventType> Types() const;

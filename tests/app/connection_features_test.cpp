@@ -165,9 +165,10 @@ TEST_F(ConnectionFeaturesTest, WrongValuesGiveDefaultsOneLineAndNoRewrite) {
     EXPECT_FALSE(settings.reconnectAutomatically);
     EXPECT_FALSE(settings.allowRoaming);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(
-        log[0],
-        WrongSettingsLine(path, {"Password", "ReconnectAutomatically", "AllowRoaming"}) + "\n");
+    EXPECT_EQ(log[0],
+              "Settings in " + path +
+                  ": wrong values for Password, ReconnectAutomatically, AllowRoaming; using the "
+                  "defaults for them\n");
     EXPECT_EQ(log[0].find("a,b"), std::string::npos) << "a password value was logged";
     // Opening and closing the dialog without saving leaves the file alone.
     MakeReady();
@@ -183,20 +184,32 @@ TEST_F(ConnectionFeaturesTest, CredentialFieldsRefuseWhatTheLibraryRefuses) {
     DlgSettings* dialog = OpenSettings();
     ASSERT_NE(dialog, nullptr);
     struct Case {
-        const char* user;
-        const char* password;
-        const char* reason;
+        std::string user;
+        std::string password;
+        std::string reason;
     };
-    for (const Case& c :
-         {Case{"a,b", "", "Refused: the user name holds a comma."},
-          Case{"ok", "say\"x", "Refused: the password holds a quote (\")."},
-          Case{"ok", "a;b", "Refused: the password holds a semicolon."},
-          Case{"a\nb", "", "Refused: the user name holds a line break."}, Case{"ok", "fine", ""}}) {
+    // Among them the characters where the window's rule and the library's
+    // once differed: an apostrophe passed the window and failed every
+    // Connect.
+    const Case cases[] = {
+        {"a,b", "", "Refused: the user name holds a comma."},
+        {"ok", "say\"x", "Refused: the password holds a quote (\")."},
+        {"ok", "a;b", "Refused: the password holds a semicolon."},
+        {"ok", "o'neil", "Refused: the password holds an apostrophe (')."},
+        {"a\nb", "", "Refused: the user name holds a line break."},
+        {"ok", "a\tb", "Refused: the password holds a control character."},
+        {"gr\xC3\xBC\xC3\x9F", "",
+         "Refused: the user name holds a character other than printable ASCII."},
+        {std::string(101, 'u'), "", "Refused: the user name is longer than 100 characters."},
+        {std::string(100, 'u'), std::string(100, 'p'), ""},
+        {"ok", "fine", ""},
+    };
+    for (const Case& c : cases) {
         dialog->userText->SetValue(wxString::FromUTF8(c.user));
         dialog->passwordText->SetValue(wxString::FromUTF8(c.password));
         Pump();
         EXPECT_EQ(dialog->credentialReason->GetLabel(), c.reason) << c.user << " " << c.password;
-        EXPECT_EQ(dialog->saveButton->IsEnabled(), *c.reason == '\0');
+        EXPECT_EQ(dialog->saveButton->IsEnabled(), c.reason.empty());
     }
     // Save stores them; the field shows the password masked.
     EXPECT_TRUE(dialog->passwordText->HasFlag(wxTE_PASSWORD));

@@ -163,9 +163,17 @@ TEST_F(DeviceModelTest, DeliveredRecordsAreReleasedAfterTheirTextIsPosted) {
     ussd.status = UssdEndedByNetwork;
     std::strcpy(ussd.text, "Bye");
     int statusRecord = 0;
-    EXPECT_CALL(library, FreeMemory(&message));
-    EXPECT_CALL(library, FreeMemory(&statusRecord));
-    EXPECT_CALL(library, FreeMemory(&ussd));
+    // A released record is overwritten at once, as a freed block may be: what
+    // the window shows must have been copied out before.
+    const auto scribble = [](std::size_t size) {
+        return [size](void* block) {
+            std::memset(block, 'X', size);
+            return KtSuccess;
+        };
+    };
+    EXPECT_CALL(library, FreeMemory(&message)).WillOnce(scribble(sizeof message));
+    EXPECT_CALL(library, FreeMemory(&statusRecord)).WillOnce(scribble(sizeof statusRecord));
+    EXPECT_CALL(library, FreeMemory(&ussd)).WillOnce(scribble(sizeof ussd));
     AppDeviceModel::OnLibraryEvent(EventMessageReceived, reinterpret_cast<int*>(&message));
     AppDeviceModel::OnLibraryEvent(EventStatusReport, &statusRecord);
     AppDeviceModel::OnLibraryEvent(EventUssdReceived, reinterpret_cast<int*>(&ussd));
@@ -175,6 +183,9 @@ TEST_F(DeviceModelTest, DeliveredRecordsAreReleasedAfterTheirTextIsPosted) {
     EXPECT_THAT(handled,
                 ElementsAre(EVT_MESSAGE_DELIVERED, EVT_USSD_RECEIVED, EVT_MESSAGES_CHANGED));
     ASSERT_EQ(recorder.seen.size(), 3u);
+    EXPECT_EQ(recorder.seen[0].text, "+4917100001\nHi");
+    EXPECT_EQ(recorder.seen[1].text, "Bye");
+    EXPECT_EQ(recorder.seen[1].number, UssdEndedByNetwork);
     EXPECT_EQ(recorder.seen[2].extra, 7);
 }
 

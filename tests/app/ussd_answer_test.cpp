@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A USSD answer checked before it goes out: whole characters of a UTF-8
-// locale, GSM extension characters counting two, at most 160.
+// A USSD answer checked before it goes out, by the library's rule: whole
+// characters of a UTF-8 locale, GSM extension characters counting two, at
+// most 160, no quote or control character; sorted into what the window says.
 #include "app/ussd_answer.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,13 @@ TEST(UssdAnswer, CountsGsmCharactersNotBytes) {
         {std::string(159, 'a') + "€", UssdAnswerCheck::TooLong},
         {"Да", UssdAnswerCheck::NotGsm},
         {"Gr\xFC\xDF", UssdAnswerCheck::NotGsm},  // Latin-1 bytes, no UTF-8
+        // Where the window once let through what the library refuses: a
+        // quote or a control character would end the command early.
+        {"say \"hi\"", UssdAnswerCheck::Forbidden},
+        {"1\t2", UssdAnswerCheck::Forbidden},
+        {"1\n2", UssdAnswerCheck::Forbidden},
+        {"\x1b", UssdAnswerCheck::Forbidden},
+        {"o'neil", UssdAnswerCheck::Fits},
     };
     for (const Row& row : rows) EXPECT_EQ(CheckUssdAnswerText(row.text), row.check) << row.text;
 }

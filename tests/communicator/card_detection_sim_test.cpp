@@ -13,6 +13,7 @@
 #include "recording_client.h"
 #include "sim/lib/card_simulator.h"
 #include "support/log_capture.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ class CardDetectionWithSimulator : public ::testing::Test {
     void SetUp() override {
         setenv("KITE_ROOT", sim_.Root().c_str(), 1);
         Journal::Instance().Clear();
-        PwSetScanPauseForTesting(10);
-        GSM::Communicator::SetIdleWaitForTesting(10);
+        ChangeTestTimings([](KtLibraryTimings& t) { t.scanPauseMs = 10; });
+        ChangeTestTimings([](KtLibraryTimings& t) { t.communicatorIdleWaitMs = 10; });
         communicator_.SetClient(&client_);
         ASSERT_EQ(
             communicator_.Initialize(nullptr, &Journal::EventCallback, &Journal::ErrorCallback),
@@ -36,8 +37,11 @@ class CardDetectionWithSimulator : public ::testing::Test {
     void TearDown() override {
         communicator_.Shutdown();
         communicator_.SetClient(nullptr);
-        PwSetScanPauseForTesting(0);
-        GSM::Communicator::SetIdleWaitForTesting(0);
+        ChangeTestTimings(
+            [](KtLibraryTimings& t) { t.scanPauseMs = KtLibraryTimings().scanPauseMs; });
+        ChangeTestTimings([](KtLibraryTimings& t) {
+            t.communicatorIdleWaitMs = KtLibraryTimings().communicatorIdleWaitMs;
+        });
         unsetenv("KITE_ROOT");
     }
 

@@ -17,6 +17,7 @@
 #include "kite/communicator/plug_warden.h"
 #include "recorders.h"
 #include "recording_client.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -41,15 +42,18 @@ class CommunicatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Journal::Instance().Clear();
-        Communicator::SetIdleWaitForTesting(kTestIdleWaitMs);
-        PwSetScanPauseForTesting(10);
+        ChangeTestTimings([](KtLibraryTimings& t) { t.communicatorIdleWaitMs = kTestIdleWaitMs; });
+        ChangeTestTimings([](KtLibraryTimings& t) { t.scanPauseMs = 10; });
         communicator_.SetClient(&client_);
     }
     void TearDown() override {
         communicator_.Shutdown();
         communicator_.SetClient(nullptr);
-        Communicator::SetIdleWaitForTesting(0);
-        PwSetScanPauseForTesting(0);
+        ChangeTestTimings([](KtLibraryTimings& t) {
+            t.communicatorIdleWaitMs = KtLibraryTimings().communicatorIdleWaitMs;
+        });
+        ChangeTestTimings(
+            [](KtLibraryTimings& t) { t.scanPauseMs = KtLibraryTimings().scanPauseMs; });
     }
 
     void Start() {
@@ -417,7 +421,9 @@ TEST_F(CommunicatorTest, StopLeavesTheQueueAndTheNextStartDropsIt) {
 
 // The one test that keeps the real idle wait of 1000 ms.
 TEST_F(CommunicatorTest, RealIdleSecond) {
-    Communicator::SetIdleWaitForTesting(0);
+    ChangeTestTimings([](KtLibraryTimings& t) {
+        t.communicatorIdleWaitMs = KtLibraryTimings().communicatorIdleWaitMs;
+    });
     client_.connectionState = 1;
     const auto started = std::chrono::steady_clock::now();
     Start();

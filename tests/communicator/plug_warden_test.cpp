@@ -13,6 +13,7 @@
 #include "fake_driver.h"
 #include "kite/communicator/device_watch.h"
 #include "recorders.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -27,12 +28,13 @@ constexpr auto kPatience = 5s;
 class PlugWarden : public ::testing::Test {
   protected:
     void SetUp() override {
-        PwSetScanPauseForTesting(kTestPauseMs);
+        ChangeTestTimings([](KtLibraryTimings& t) { t.scanPauseMs = kTestPauseMs; });
         ListenerRecorder::Instance().Clear();
     }
     void TearDown() override {
         PwStop();
-        PwSetScanPauseForTesting(0);
+        ChangeTestTimings(
+            [](KtLibraryTimings& t) { t.scanPauseMs = KtLibraryTimings().scanPauseMs; });
     }
 
     // Starts the monitor and registers the recording listener.
@@ -218,7 +220,7 @@ TEST_F(PlugWarden, StopRightAfterStartEndsTheMonitor) {
 // The real cycle of two 500 ms pauses per scan, for changes no card node
 // announces: two scans are never closer than the two pauses.
 TEST_F(PlugWarden, RealCycleScansAtMostOncePerTwoPauses) {
-    PwSetScanPauseForTesting(0);
+    ChangeTestTimings([](KtLibraryTimings& t) { t.scanPauseMs = KtLibraryTimings().scanPauseMs; });
     // The nodes are there before the monitor starts: only the role files
     // come and go, which nothing announces.
     driver_.CreateNode(0);
@@ -241,7 +243,7 @@ TEST_F(PlugWarden, RealCycleScansAtMostOncePerTwoPauses) {
 // A card node appearing or going starts a scan at once: with a pause far
 // longer than the test's patience, only the watch can find the card.
 TEST_F(PlugWarden, CardNodeChangeScansAtOnce) {
-    PwSetScanPauseForTesting(60000);
+    ChangeTestTimings([](KtLibraryTimings& t) { t.scanPauseMs = 60000; });
     LogCapture log;
     StartListening();
     ASSERT_TRUE(log.WaitFor("Pw: Watching /dev for the card's nodes", kPatience));

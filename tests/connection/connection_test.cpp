@@ -16,6 +16,7 @@
 #include "kite/device/device.h"
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
+#include "support/test_seam.h"
 
 using Lines = std::vector<std::string>;
 
@@ -220,16 +221,17 @@ TEST_F(Connection, StateChecksAndUnsupportedOperations) {
 }
 
 TEST_F(Connection, CardWithoutPortDuringCall) {
-    PwCardInfo record = GSM::TheDevice().CardInfo();
-    record.capabilityFlags &= ~static_cast<std::uint32_t>(PwCapPortUsableWhileConnected);
-    GSM::TheDevice().SetCardInfoForTesting(record);
+    ChangeTestCard([](PwCardInfo& record) {
+        record.capabilityFlags &= ~static_cast<std::uint32_t>(PwCapPortUsableWhileConnected);
+    });
     // The authentication's guard already sees Connecting.
     EXPECT_EQ(KtConnect("internet", nullptr, nullptr), KtErrorPortBusy);
     EXPECT_EQ(ConnectionState(), GSM::Disconnected);
     EXPECT_TRUE(Commands().empty());
 
-    record.capabilityFlags &= ~static_cast<std::uint32_t>(PwCapAuthentication);
-    GSM::TheDevice().SetCardInfoForTesting(record);
+    ChangeTestCard([](PwCardInfo& record) {
+        record.capabilityFlags &= ~static_cast<std::uint32_t>(PwCapAuthentication);
+    });
     sim.Script("_OWANCALL?", {"_OWANCALL: 1, 2"});
     // Without authentication and APN only the call is started (basic guard).
     ASSERT_EQ(KtConnect(nullptr, nullptr, nullptr), 0);

@@ -16,6 +16,7 @@
 #include "kite/transport/line.h"
 #include "support/library_fixture.h"
 #include "support/log_capture.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -80,18 +81,23 @@ class UnsolicitedHandlers : public LibraryWithCard {
         return 0;
     }
 
-    // Events that arrived within a short while.
+    // Every event the library posted so far (and those its queued work
+    // posted in turn), without the delivery markers.
     std::vector<int> EventsAfterAWhile() {
-        SleepMs(80);
-        return notifications.EventNumbers();
+        EXPECT_TRUE(DeliverPendingNotifications());
+        std::vector<int> events;
+        for (const int event : notifications.EventNumbers()) {
+            if (event != kDeliveryMarker) events.push_back(event);
+        }
+        return events;
     }
 
     // A card whose facts detection never reports.
     static void UseCard(int cardType, int platform) {
-        PwCardInfo record = GSM::TheDevice().CardInfo();
-        record.cardType = cardType;
-        record.platform = platform;
-        GSM::TheDevice().SetCardInfoForTesting(record);
+        ChangeTestCard([cardType, platform](PwCardInfo& record) {
+            record.cardType = cardType;
+            record.platform = platform;
+        });
     }
 
     // A voice-capable card in the given voice state.

@@ -24,6 +24,7 @@
 #include "kite/transport/line.h"
 #include "support/library_fixture.h"
 #include "support/log_capture.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -90,9 +91,7 @@ class TemporaryMessages : public LibraryWithCard {
     }
 
     static void UsePlatform(int platform) {
-        PwCardInfo record = GSM::TheDevice().CardInfo();
-        record.platform = platform;
-        GSM::TheDevice().SetCardInfoForTesting(record);
+        ChangeTestCard([platform](PwCardInfo& record) { record.platform = platform; });
     }
 };
 

@@ -4,11 +4,12 @@
 #include "kite/device/device.h"
 #include "kite/frame/api_call.h"
 #include "kite/kite.h"
+#include "support/test_seam.h"
 
 void RegisteredCard::SetUp() {
     LibraryWithCard::SetUp();
     // Busy answers are retried quickly; the 20 s limit is tested elsewhere.
-    KtBusyRetrySettings().pauseMs = 20;
+    ChangeTestTimings([](KtLibraryTimings& t) { t.busyRetryPauseMs = 20; });
 }
 
 bool RegisteredCard::BringUp(bool voice) {
@@ -24,9 +25,7 @@ bool RegisteredCard::BringUp(bool voice) {
 }
 
 void RegisteredCard::ChangeCard(const std::function<void(PwCardInfo&)>& change) {
-    PwCardInfo record = GSM::TheDevice().CardInfo();
-    change(record);
-    GSM::TheDevice().SetCardInfoForTesting(record);
+    ChangeTestCard(change);
 }
 
 bool RegisteredCard::Raw(const char* command) {

@@ -8,13 +8,13 @@
 #include "kite/communicator/card_info.h"
 #include "kite/device/device.h"
 #include "sim/lib/card_simulator.h"
+#include "support/test_seam.h"
 
 namespace setup_test {
 
 // The facts of a card that detection never reports (it reports type
-// 0x1220, platform 2, radio capability 11, kind 0). Handed to the device
-// once it is Found: detection writes the record only when a card comes or
-// goes, so the injected facts stay until the card is released.
+// 0x1220, platform 2, radio capability 11, kind 0). They replace the
+// detected ones in what the device reads until the test ends.
 struct CardFactsOverride {
     int cardType = kPwDetectedCardType;
     int platform = kPwDetectedPlatform;
@@ -24,13 +24,13 @@ struct CardFactsOverride {
 };
 
 inline void UseCard(const CardFactsOverride& facts) {
-    PwCardInfo record = GSM::TheDevice().CardInfo();
-    record.cardType = facts.cardType;
-    record.platform = facts.platform;
-    record.cardKind = facts.cardKind;
-    record.radioCapability = facts.radioCapability;
-    record.capabilityFlags = facts.capabilityFlags;
-    GSM::TheDevice().SetCardInfoForTesting(record);
+    ChangeTestCard([facts](PwCardInfo& record) {
+        record.cardType = facts.cardType;
+        record.platform = facts.platform;
+        record.cardKind = facts.cardKind;
+        record.radioCapability = facts.radioCapability;
+        record.capabilityFlags = facts.capabilityFlags;
+    });
 }
 
 // The command lines the card received, in order.

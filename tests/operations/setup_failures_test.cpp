@@ -15,6 +15,7 @@
 #include "operations/setup_card.h"
 #include "support/library_fixture.h"
 #include "support/log_capture.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ class SetupRetry : public LibraryWithCard {};
 }  // namespace
 
 TEST_F(SetupRetry, ABusyCardMakesTheWholeSetupStartAgain) {
-    KtBusyRetrySettings().pauseMs = 50;
+    ChangeTestTimings([](KtLibraryTimings& t) { t.busyRetryPauseMs = 50; });
     UnlockedSim(sim);
     ASSERT_TRUE(PlugAndWaitFound());
     sim.ClearTranscript();
@@ -134,8 +135,8 @@ TEST_F(SetupRetry, ABusyCardMakesTheWholeSetupStartAgain) {
 }
 
 TEST_F(SetupRetry, ACardBusyForEverEndsInTheBusyTimeout) {
-    KtBusyRetrySettings().pauseMs = 20;
-    KtBusyRetrySettings().limitMs = 300;
+    ChangeTestTimings([](KtLibraryTimings& t) { t.busyRetryPauseMs = 20; });
+    ChangeTestTimings([](KtLibraryTimings& t) { t.busyRetryLimitMs = 300; });
     ASSERT_TRUE(PlugAndWaitFound());
     sim.Script("AT_OGACT=1", {}, "+CME ERROR: 769");
     EXPECT_EQ(KtInitDevice(1, 0), KtErrorBusyTimeout);

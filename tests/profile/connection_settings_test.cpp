@@ -19,8 +19,8 @@ TEST(ConnectionSettings, CredentialRules) {
          {Case{"", ""}, Case{"t-mobile", ""}, Case{"a b\\c!~", ""},
           Case{"say\"hi", "holds a quote (\")"}, Case{"a,b", "holds a comma"},
           Case{"a;b", "holds a semicolon"}, Case{"a\rb", "holds a line break"},
-          Case{"a\nb", "holds a line break"},
-          Case{"a\tb", "holds a character other than printable ASCII"},
+          Case{"a\nb", "holds a line break"}, Case{"a\tb", "holds a control character"},
+          Case{"o'neil", "holds an apostrophe (')"},
           Case{"gr\xC3\xBC\xC3\x9F", "holds a character other than printable ASCII"},
           Case{std::string(100, 'x'), ""},
           Case{std::string(101, 'x'), "is longer than 100 characters"}}) {

@@ -22,6 +22,7 @@
 #include "kite/frame/result.h"
 #include "kite/kite.h"
 #include "reliability/resource_watch.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -232,8 +233,10 @@ TEST_F(Faults, TenThousandUnsolicitedLinesDuringAScan) {
 TEST_F(Faults, CardBusyLongerThanTheGiveUp) {
     ASSERT_TRUE(PlugInitialized());
     // Scaled down here; CardBusyForTheRealTwentySeconds runs the real timing.
-    KtBusyRetrySettings().limitMs = 400;
-    KtBusyRetrySettings().pauseMs = 20;
+    ChangeTestTimings([](KtLibraryTimings& t) {
+        t.busyRetryLimitMs = 400;
+        t.busyRetryPauseMs = 20;
+    });
     sim.SetBusy(100000);
     char name[64];
     int technology = 0;
@@ -250,18 +253,32 @@ TEST_F(Faults, CardBusyLongerThanTheGiveUp) {
 // The real timing, once: an attempt every second, given up after 20 s.
 TEST_F(Faults, CardBusyForTheRealTwentySeconds) {
     ASSERT_TRUE(PlugInitialized());
-    ASSERT_EQ(KtBusyRetrySettings().limitMs, 20000u);
-    ASSERT_EQ(KtBusyRetrySettings().pauseMs, 1000u);
+    ASSERT_EQ(CurrentTestTimings().busyRetryLimitMs, 20000u);
+    ASSERT_EQ(CurrentTestTimings().busyRetryPauseMs, 1000u);
     sim.SetBusy(100000);
     sim.ClearTranscript();
     char name[64];
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(KtGetOperatorName(name, sizeof name, nullptr), KtErrorBusyTimeout);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(20000));
-    // One attempt at once, then one a second until the 20 s are over.
-    const int attempts = sim.CountCommands("AT+COPS=3,0;+COPS?");
-    EXPECT_LE(attempts, 21);
-    EXPECT_GE(attempts, 10);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(spent, milliseconds(20000));
+    EXPECT_LT(spent, milliseconds(22000));
+    // One attempt at once, then one a second until the 20 s are over: 21,
+    // or 20 when the attempts themselves took more than 1/20 s each. Each
+    // pause is the promised second: not shorter (the card is not pestered)
+    // and not much longer (1.6 s leaves room for a loaded machine, and
+    // fails a retry that waits two seconds).
+    std::vector<int64_t> attempts;
+    for (const cardsim::TranscriptEntry& entry : sim.Transcript()) {
+        if (entry.text == "AT+COPS=3,0;+COPS?") attempts.push_back(entry.atMs);
+    }
+    EXPECT_GE(attempts.size(), 20u);
+    EXPECT_LE(attempts.size(), 21u);
+    for (size_t i = 1; i < attempts.size(); ++i) {
+        const int64_t gap = attempts[i] - attempts[i - 1];
+        EXPECT_GE(gap, 999) << "pause before attempt " << i + 1;
+        EXPECT_LE(gap, 1600) << "pause before attempt " << i + 1;
+    }
     sim.SetBusy(0);
     EXPECT_EQ(KtGetOperatorName(name, sizeof name, nullptr), 0);
 }

@@ -19,6 +19,7 @@
 #include "kite/device/device_types.h"
 #include "kite/kite.h"
 #include "reliability/resource_watch.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class Load : public ConnectionFixture {
         }
         ConnectionFixture::SetUp();
         // The WAN call is polled on idle turns: short turns make short cycles.
-        GSM::Communicator::SetIdleWaitForTesting(5);
+        ChangeTestTimings([](KtLibraryTimings& t) { t.communicatorIdleWaitMs = 5; });
     }
 };
 

@@ -13,6 +13,7 @@
 #include "kite/sms/pdu_decoder.h"
 #include "kite/sms/pdu_encoder.h"
 #include "sms_operations_card.h"
+#include "support/installed_dependency.h"
 #include "support/locale_guard.h"
 
 namespace {
@@ -110,8 +111,14 @@ TEST_F(Utf8Text, PartsCarryTheHeaderGammuReadsAndTheDecoderReadsBack) {
         EXPECT_EQ(back.concatenation.part, 2);
         EXPECT_EQ(back.concatenation.malformed, 0);
         EXPECT_EQ(std::string(back.text), c.text);
+    }
+    // The outside reading, after the decoder's checks so that those run
+    // wherever gammu is missing.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coding);
+        const std::string pdu = PartPdu(c.text.c_str(), c.coding, 0x2A, 3, 2);
         const OracleRun gammu = RunGammuOracle({"decode", pdu});
-        if (!gammu.available) continue;
+        KITE_REQUIRE_INSTALLED(gammu.available, "python3-gammu");
         EXPECT_EQ(gammu.fields.at("udh"), "0500032A0302");
         EXPECT_EQ(gammu.fields.at("text"), Hex(c.text));
     }
@@ -130,7 +137,7 @@ TEST_F(Utf8Text, AHeaderGammuWritesIsReadInBothReferenceForms) {
             SCOPED_TRACE(udh + " " + coding);
             const OracleRun gammu = RunGammuOracle(
                 {"encode", "+491710760000", "+4917", coding, "-1", "0", Hex("Grüße €"), udh});
-            if (!gammu.available) GTEST_SKIP() << "python3-gammu is not installed";
+            KITE_REQUIRE_INSTALLED(gammu.available, "python3-gammu");
             const std::string pdu = gammu.output.substr(0, gammu.output.find('\n'));
             const SmsMessage m = DecodePdu(pdu.c_str(), TpduLength(pdu));
             EXPECT_EQ(m.concatenation.reference, c.reference);
@@ -308,8 +315,11 @@ TEST_F(LongMessageCard, AMissingPartListsAsIncompleteAndTwoMessagesStayApart) {
     EXPECT_EQ(list[1].complete, 0);
     EXPECT_EQ(list[1].partCount, 3);
     EXPECT_EQ(list[1].partsStored, 2);
-    const std::vector<KtString> parts = SplitLongText(kLong400.c_str(), SmsCoding7bit);
-    EXPECT_EQ(std::string(list[1].text), std::string(parts[0].CStr()) + parts[2].CStr());
+    // Its first part (153 characters) and its last (95), as
+    // TheCodingAndThePartsFollowTheText cuts the text.
+    const std::string first = Repeat("abcdefghi ", 15) + "abc";
+    const std::string last = "opqr " + Repeat("jklmnopqr ", 9);
+    EXPECT_EQ(std::string(list[1].text), first + last);
     KtFreeMemory(list);
 }
 

@@ -11,17 +11,17 @@
 #include "kite/kite.h"
 #include "sms_operations_card.h"
 #include "support/locale_guard.h"
+#include "support/test_seam.h"
 
 namespace {
 
 class Ussd : public sms_test::SmsCard {
   protected:
-    void SetUp() override {
-        sms_test::SmsCard::SetUp();
-        savedTimeout_ = GSM::UssdReplyTimeoutMs();
-    }
+    void SetUp() override { sms_test::SmsCard::SetUp(); }
     void TearDown() override {
-        GSM::UssdReplyTimeoutMs() = savedTimeout_;
+        ChangeTestTimings([](KtLibraryTimings& t) {
+            t.ussdReplyTimeoutMs = KtLibraryTimings().ussdReplyTimeoutMs;
+        });
         sms_test::SmsCard::TearDown();
     }
 
@@ -53,7 +53,6 @@ class Ussd : public sms_test::SmsCard {
     }
 
   private:
-    int savedTimeout_ = 30000;
 };
 
 struct CodingCase {
@@ -88,7 +87,9 @@ TEST_F(Ussd, RepliesInEachCodingComeBackDecodedWithTheirStatus) {
     EXPECT_EQ(UssdCommands(),
               (std::vector<std::string>{"AT+CUSD=1,\"*100#\",15", "AT+CUSD=1,\"*101#\",15",
                                         "AT+CUSD=1,\"*102#\",15"}));
-    // Replies to a waiting request are not notifications as well.
+    // Replies to a waiting request are not notifications as well: whatever
+    // the replies posted has been delivered before the log is read.
+    ASSERT_TRUE(DeliverPendingNotifications());
     for (const RecordedEvent& e : notifications.Events()) EXPECT_NE(e.event, EventUssdReceived);
 }
 
@@ -145,7 +146,7 @@ TEST_F(Ussd, ACancelEndsTheMenu) {
 
 TEST_F(Ussd, ASilentNetworkTimesOutAndItsLateReplyBecomesANotification) {
     Ready();
-    GSM::UssdReplyTimeoutMs() = 300;
+    ChangeTestTimings([](KtLibraryTimings& t) { t.ussdReplyTimeoutMs = 300; });
     sim.Edit([](cardsim::CardState& s) { s.ussd.replyDelayMs = 1500; });
     UssdReply reply;
     reply.status = 77;
@@ -160,7 +161,7 @@ TEST_F(Ussd, ASilentNetworkTimesOutAndItsLateReplyBecomesANotification) {
 
 TEST_F(Ussd, ANetworkThatNeverAnswersTimesOut) {
     Ready();
-    GSM::UssdReplyTimeoutMs() = 300;
+    ChangeTestTimings([](KtLibraryTimings& t) { t.ussdReplyTimeoutMs = 300; });
     UssdReply reply;
     EXPECT_EQ(KtSendUssd("*199#", &reply), KtErrorAnswerTimeout);
     // The library is free for the next request at once.

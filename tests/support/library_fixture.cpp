@@ -14,6 +14,7 @@
 #include "kite/frame/api_call.h"
 #include "kite/frame/thread.h"
 #include "kite/kite.h"
+#include "support/test_seam.h"
 
 namespace {
 
@@ -101,19 +102,18 @@ void NotificationLog::OnError(int kind, int code, int extra) {
 
 void LibraryWithCard::SetUp() {
     setenv("KITE_ROOT", sim.Root().c_str(), 1);
-    PwSetScanPauseForTesting(10);
-    GSM::Communicator::SetIdleWaitForTesting(50);
-    Thread::SetStopPollsForTesting(60);
+    ChangeTestTimings([](KtLibraryTimings& t) {
+        t.scanPauseMs = 10;
+        t.communicatorIdleWaitMs = 50;
+        t.threadStopPolls = 60;
+    });
     notifications.Clear();
     ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
 }
 
 void LibraryWithCard::TearDown() {
     KtUninitialize();
-    PwSetScanPauseForTesting(0);
-    GSM::Communicator::SetIdleWaitForTesting(0);
-    Thread::SetStopPollsForTesting(200);
-    KtBusyRetrySettings() = KtBusyRetryTiming();
+    ResetTestSeam();
     unsetenv("KITE_ROOT");
 }
 
@@ -142,7 +142,7 @@ bool LibraryWithCard::WaitForDeviceState(int state, std::chrono::milliseconds ti
 }
 
 bool LibraryWithCard::DeliverPendingNotifications() {
-    constexpr int kMarker = 99;
+    constexpr int kMarker = kDeliveryMarker;
     for (size_t round = 1; round <= 2; ++round) {
         if (GSM::TheCommunicator().PostEvent(kMarker, 0) != KtSuccess) return false;
         const bool delivered = WaitUntil(

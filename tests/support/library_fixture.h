@@ -78,8 +78,10 @@ class LibraryWithCard : public ::testing::Test {
         return true;
     }
     static void SleepMs(int ms);
+    // The event number of DeliverPendingNotifications' marker.
+    static constexpr int kDeliveryMarker = 99;
     // Waits until every notification the library posted so far has been
-    // delivered: a marker (event 99, left in the log) goes through the
+    // delivered: a marker (kDeliveryMarker, left in the log) goes through the
     // Communicator's queue twice, the second time behind what the work
     // queued before the first may have posted. False when it did not arrive.
     bool DeliverPendingNotifications();

@@ -8,6 +8,7 @@
 
 #include "kite/frame/clock.h"
 #include "kite/frame/result.h"
+#include "support/test_seam.h"
 #include "transport_support.h"
 
 namespace transport_test {
@@ -172,7 +173,7 @@ TEST(Port, AReceiverThatIgnoresItsStopIsCancelledAfterTheGracePeriod) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer cannot follow the unwinding of a cancelled thread";
 #endif
-    Thread::SetStopPollsForTesting(10);
+    ChangeTestTimings([](KtLibraryTimings& t) { t.threadStopPolls = 10; });
     PtyPair pty;
     LogCapture log;
     StuckModem modem;
@@ -182,7 +183,7 @@ TEST(Port, AReceiverThatIgnoresItsStopIsCancelledAfterTheGracePeriod) {
     const auto start = std::chrono::steady_clock::now();
     modem.Close();
     const auto took = std::chrono::steady_clock::now() - start;
-    Thread::SetStopPollsForTesting(200);
+    ChangeTestTimings([](KtLibraryTimings& t) { t.threadStopPolls = 200; });
     EXPECT_GE(took, std::chrono::milliseconds(400));
     EXPECT_EQ(log.Count("Kt: Thread termination timed out for thread 0x"), 1);
     EXPECT_FALSE(modem.IsRunning());

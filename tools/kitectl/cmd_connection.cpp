@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 
-#include "kite/connection/packet_data_answers.h"
 #include "kite/device/device_types.h"
 #include "kite/frame/platform_root.h"
 #include "kite/frame/sleep_watch.h"
@@ -30,7 +29,6 @@
 namespace {
 
 constexpr double kDefaultTimeoutSeconds = 60;
-constexpr size_t kMaxField = 100;
 
 // Set when a 'disconnect' from another kitectl ran here, so the holder can
 // tell a requested end from a lost link.
@@ -44,10 +42,13 @@ int ConnectionState() {
     return state;
 }
 
-// The APN travels between quotes, the user name and password bare between
-// commas; the library's own field check decides what may stand there.
-bool ValidField(const std::string& text, GSM::FieldKind kind) {
-    return text.size() <= kMaxField && GSM::IsFieldTextSafe(text.c_str(), kind);
+// The library's own checks decide what may stand in each field.
+bool ValidApn(const std::string& text) {
+    return KtCheckApnText(text.c_str()) == KtTextFits;
+}
+
+bool ValidCredential(const std::string& text) {
+    return KtCheckCredentialText(text.c_str()) == KtTextFits;
 }
 
 constexpr const char* kFieldRule =
@@ -130,9 +131,8 @@ KITECTL_CHECK(CheckConnect) {
         *error = "--timeout takes a number of seconds";
         return false;
     }
-    if (!ValidField(args.Get("--apn"), GSM::FieldKindQuoted) ||
-        !ValidField(args.Get("--user"), GSM::FieldKindBare) ||
-        !ValidField(args.Get("--password"), GSM::FieldKindBare)) {
+    if (!ValidApn(args.Get("--apn")) || !ValidCredential(args.Get("--user")) ||
+        !ValidCredential(args.Get("--password"))) {
         *error = kFieldRule;
         return false;
     }
@@ -147,7 +147,7 @@ KITECTL_COMMAND(RunConnect) {
     std::string password;
     int status = ExitOk;
     if (!RequireSecret(context, entry, args, 0, &password, &status)) return status;
-    if (!ValidField(password, GSM::FieldKindBare)) {
+    if (!ValidCredential(password)) {
         std::fill(password.begin(), password.end(), '\0');
         return context.out.Usage(entry.Name() + ": " + kFieldRule);
     }

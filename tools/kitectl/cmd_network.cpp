@@ -3,7 +3,6 @@
 // system selection.
 #include <cstdlib>
 
-#include "kite/connection/packet_data_answers.h"
 #include "kite/kite.h"
 #include "kite/operations/operator_record.h"
 #include "tools/kitectl/command_line.h"
@@ -16,8 +15,6 @@ namespace {
 
 // The library accepts PDP contexts 1 to 10; the data connection uses 1.
 constexpr int kMaxContext = 10;
-// An APN is at most 100 characters (3GPP TS 23.003).
-constexpr size_t kMaxApn = 100;
 
 // --context N, 1 when absent.
 bool ReadContext(const ParsedArgs& args, int* number, std::string* error) {
@@ -72,7 +69,7 @@ KITECTL_CHECK(CheckApn) {
     if (!ReadContext(args, &number, error)) return false;
     if (args.positionals.empty()) return true;
     const std::string& apn = args.positionals[0];
-    if (apn.size() <= kMaxApn && GSM::IsFieldTextSafe(apn.c_str(), GSM::FieldKindQuoted)) {
+    if (KtCheckApnText(apn.c_str()) == KtTextFits) {
         return true;
     }
     *error = "'" + apn +

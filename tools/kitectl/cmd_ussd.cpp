@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kite/kite.h"
+#include "profile/text_problem.h"
 #include "tools/kitectl/command_line.h"
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kMaxText = 160;
+constexpr int kMaxText = 160;
 
 const char* StatusText(int status) {
     switch (status) {
@@ -52,19 +53,17 @@ int PrintReply(Context& context, const UssdReply& reply) {
 
 KITECTL_CHECK(CheckUssdCode) {
     const std::string& code = args.positionals[0];
-    bool good = !code.empty() && code.size() <= kMaxText;
-    for (const char c : code) good = good && ((c >= '0' && c <= '9') || c == '*' || c == '#');
-    if (!good) *error = "'" + code + "' is not a USSD code (digits, * and # only)";
+    const bool good = KtCheckUssdCodeText(code.c_str()) == KtTextFits;
+    if (!good) *error = "'" + code + "' is not a USSD code (1 to 160 digits, * and #)";
     return good;
 }
 
 KITECTL_CHECK(CheckUssdReply) {
-    const std::string& text = args.positionals[0];
-    if (text.empty() || text.size() > kMaxText || !IsPlainText(text)) {
-        *error = "the answer is 1 to 160 characters without control characters";
-        return false;
-    }
-    return true;
+    const int problem = KtCheckUssdAnswerText(args.positionals[0].c_str());
+    if (problem == KtTextFits) return true;
+    *error = "the answer " + TextProblemWords(problem, kMaxText) +
+             " (1 to 160 GSM characters without quotes or control characters)";
+    return false;
 }
 
 KITECTL_COMMAND(RunUssdSend) {
