@@ -10,6 +10,7 @@
 
 #include "kite/device/device_types.h"
 #include "kite/frame/log.h"
+#include "kite/frame/result.h"
 #include "kite/kite.h"
 #include "sim/lib/card_simulator.h"
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "kite/kite.h"
 #include "kite/kite_types.h"
 
 struct DocumentedField {
