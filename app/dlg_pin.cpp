@@ -7,6 +7,7 @@
 
 #include "app/app_events.h"
 #include "app/app_library.h"
+#include "app/label_fit.h"
 #include "app/message_box.h"
 #include "app/window_rules.h"
 
@@ -83,6 +84,7 @@ DlgPin::DlgPin(wxWindow* parent)
 
     pinText->SetMaxLength(kPinMaxLength);
     pinText->SetFocus();
+    WidenLabelsToTheirText(this);
     UpdateOkButton();
 }
 

@@ -17,6 +17,7 @@
 #include "app/app_library.h"
 #include "app/app_settings.h"
 #include "app/device_values.h"
+#include "app/label_fit.h"
 #include "app/message_box.h"
 #include "app/window_rules.h"
 #include "kite/kite.h"
@@ -94,6 +95,7 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
     reconnectBox->SetValue(settings.reconnectAutomatically);
     connectWhenReadyBox->SetValue(settings.connectWhenReady);
     allowRoamingBox->SetValue(settings.allowRoaming);
+    WidenLabelsToTheirText(connectionPage);
     book->AddPage(connectionPage, _("Connection"), true);
 
     wxPanel* networkPage = NewPage(book);
@@ -112,6 +114,7 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
                                    wxSize(80, 28), 0, wxDefaultValidator, "button");
     automaticButton->Enable();
     selectButton->Disable();
+    WidenLabelsToTheirText(networkPage);
     book->AddPage(networkPage, _("Cellular network"), false);
 
     RefreshConnectionState();

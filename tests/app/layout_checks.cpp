@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/app/layout_checks.h"
 
-#include <wx/button.h>
+#include <wx/arrstr.h>
+#include <wx/control.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,19 +17,20 @@ std::string Describe(wxWindow* child) {
            std::to_string(r.height);
 }
 
-// The size a control needs to show its label whole. For most controls
-// that is their best size; a button's best size is at least the theme's
-// default button size, so its label's need is the best size of the same
-// button fitted exactly to its label, and in height a line of its text.
+// The room a control's label needs: the extent of its text in the
+// control's own font. A control's best size adds the theme's padding, a
+// check box's indicator and a button's minimum width, all of which differ
+// from one desktop theme to the next; the text's extent is what a clipped
+// label loses, whatever the theme.
 wxSize LabelNeeds(wxWindow* child) {
-    auto* button = dynamic_cast<wxButton*>(child);
-    if (button == nullptr) return child->GetBestSize();
-    auto* probe = new wxButton(child->GetParent(), wxID_ANY, button->GetLabel(),
-                               wxPoint(-1000, -1000), wxDefaultSize, wxBU_EXACTFIT);
-    probe->SetFont(button->GetFont());
-    const wxSize fitted(probe->GetBestSize().x, button->GetCharHeight());
-    probe->Destroy();
-    return fitted;
+    const wxString text = wxControl::RemoveMnemonics(child->GetLabel());
+    wxSize needs;
+    for (const wxString& line : wxSplit(text, '\n', '\0')) {
+        const wxSize extent = child->GetTextExtent(line);
+        needs.x = std::max(needs.x, extent.x);
+        needs.y += extent.y;
+    }
+    return needs;
 }
 
 }  // namespace
@@ -61,7 +65,7 @@ std::vector<std::string> LayoutProblems(wxWindow* window) {
         } else if (!child->GetLabel().empty()) {
             const wxSize best = LabelNeeds(child);
             if (rect.width < best.x || rect.height < best.y) {
-                problems.push_back(Describe(child) + " is smaller than its best size " +
+                problems.push_back(Describe(child) + " is smaller than its text " +
                                    std::to_string(best.x) + "x" + std::to_string(best.y));
             }
         }
