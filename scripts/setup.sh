@@ -45,52 +45,31 @@ if ! need_locale "en_US.utf8" || ! need_locale "de_DE@euro"; then
   done
   $SUDO locale-gen >/dev/null
 fi
-# openresolv for the name-server tests: unpacked into a private directory,
-# never installed (an installed resolvconf takes over /etc/resolv.conf). The
-# tests run it inside a private mount namespace with a copy of /etc.
-OPENRESOLV_DIR=/opt/wayfarer-test/openresolv
-if [ ! -f "$OPENRESOLV_DIR/sbin/resolvconf" ]; then
-  echo "setup: unpacking openresolv into $OPENRESOLV_DIR"
+# Packages some tests run but that must never be installed on the machine:
+# each is unpacked into a private directory under /opt/wayfarer-test and the
+# tests run it inside private namespaces.
+#   unpack_only PACKAGE PROGRAM-INSIDE-IT
+unpack_only() {
+  dir="/opt/wayfarer-test/$1"
+  [ -x "$dir/$2" ] && return 0
+  echo "setup: unpacking $1 into $dir"
   work="$(mktemp -d)"
   chmod 755 "$work"
-  if ! (cd "$work" && apt-get download openresolv >/dev/null 2>&1); then
+  if ! (cd "$work" && apt-get download "$1" >/dev/null 2>&1); then
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    (cd "$work" && apt-get download openresolv >/dev/null)
+    (cd "$work" && apt-get download "$1" >/dev/null)
   fi
-  $SUDO mkdir -p "$OPENRESOLV_DIR"
-  $SUDO dpkg -x "$work"/openresolv_*.deb "$OPENRESOLV_DIR"
+  $SUDO mkdir -p "$dir"
+  $SUDO dpkg -x "$work/$1"_*.deb "$dir"
   rm -rf "$work"
-fi
-# systemd-resolved for the name-server tests: unpacked the same way, never
-# installed (its maintainer script relinks the host's /etc/resolv.conf). The
-# tests run it on a private system bus inside private namespaces.
-RESOLVED_DIR=/opt/wayfarer-test/systemd-resolved
-if [ ! -x "$RESOLVED_DIR/lib/systemd/systemd-resolved" ]; then
-  echo "setup: unpacking systemd-resolved into $RESOLVED_DIR"
-  work="$(mktemp -d)"
-  chmod 755 "$work"
-  if ! (cd "$work" && apt-get download systemd-resolved >/dev/null 2>&1); then
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    (cd "$work" && apt-get download systemd-resolved >/dev/null)
-  fi
-  $SUDO mkdir -p "$RESOLVED_DIR"
-  $SUDO dpkg -x "$work"/systemd-resolved_*.deb "$RESOLVED_DIR"
-  rm -rf "$work"
-fi
-# udev's udevadm for the udev rule's test: unpacked the same way, never
-# installed (its maintainer script would start a device manager on the
-# machine). The test runs it inside private namespaces.
-UDEV_DIR=/opt/wayfarer-test/udev
-if [ ! -x "$UDEV_DIR/bin/udevadm" ]; then
-  echo "setup: unpacking udev into $UDEV_DIR"
-  work="$(mktemp -d)"
-  chmod 755 "$work"
-  if ! (cd "$work" && apt-get download udev >/dev/null 2>&1); then
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    (cd "$work" && apt-get download udev >/dev/null)
-  fi
-  $SUDO mkdir -p "$UDEV_DIR"
-  $SUDO dpkg -x "$work"/udev_*.deb "$UDEV_DIR"
-  rm -rf "$work"
-fi
+}
+# openresolv for the name-server tests: an installed resolvconf takes over
+# /etc/resolv.conf. The tests run it with a copy of /etc.
+unpack_only openresolv sbin/resolvconf
+# systemd-resolved for the name-server tests: its maintainer script relinks
+# the host's /etc/resolv.conf. The tests run it on a private system bus.
+unpack_only systemd-resolved lib/systemd/systemd-resolved
+# udev's udevadm for the udev rule's test: its maintainer script would start
+# a device manager on the machine.
+unpack_only udev bin/udevadm
 echo "setup: machine ready"
