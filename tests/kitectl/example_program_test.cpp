@@ -14,6 +14,10 @@
 
 namespace {
 
+// Sanitizer and fuzzing builds make no installable library: there the
+// examples are not tests at all rather than skipped ones.
+#ifdef KITE_TEST_INSTALLABLE_LIBRARY
+
 // One part of a long message to +4917 as the library writes it.
 std::string Part(int part, const char* text) {
     SmsMessage message;
@@ -23,10 +27,6 @@ std::string Part(int part, const char* text) {
     int length = 0;
     return EncodeSubmit(message, &length).CStr();
 }
-
-// Sanitizer and fuzzing builds make no installable library: there the
-// examples are not tests at all rather than skipped ones.
-#ifdef KITE_TEST_INSTALLABLE_LIBRARY
 
 class ExampleProgram : public KitectlTest {
   protected:
