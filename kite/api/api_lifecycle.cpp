@@ -40,6 +40,9 @@ KtResult KtInitialize(const void* reserved, KtEventCallback onEvent, KtErrorCall
 
 KtResult KtUninitialize() {
     if (!KtLibraryInitialized()) return KtSuccess;
+    // Card detection first: a card event arriving while the device ends
+    // would start the card up again on the monitor's thread, beside Exit.
+    GSM::TheCommunicator().ShutdownCardDetection();
     GSM::TheDevice().Exit(1);
     GSM::TheCommunicator().Shutdown();
     KtSetLibraryInitialized(0);

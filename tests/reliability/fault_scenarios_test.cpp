@@ -172,10 +172,13 @@ TEST_F(Faults, CardPulledWhileConnected) {
 TEST_F(Faults, CardSilentInTheMiddleOfAnAnswer) {
     ASSERT_TRUE(PlugInitialized());
     sim.Script("AT+CGMR", {}, "", 1);
-    auto result = Start([] { return Ask("AT+CGMR", 300); });
+    // The budget leaves the half line time to arrive before the timeout on a
+    // loaded machine: the fault is a card that stops mid-line, not one that
+    // answers after the library gave up.
+    auto result = Start([] { return Ask("AT+CGMR", 1500); });
     ASSERT_TRUE(sim.WaitForCommand("AT+CGMR"));
     sim.InjectRaw("\r\n+CGMR: 1.2.");  // half a line, then nothing
-    EXPECT_EQ(ResultWithin(result, 2000), KtErrorAnswerTimeout);
+    EXPECT_EQ(ResultWithin(result, 5000), KtErrorAnswerTimeout);
     // The card comes back: the next command gets its own answer, not the
     // remains of the old one.
     std::string text;
