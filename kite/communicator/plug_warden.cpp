@@ -30,10 +30,6 @@ constexpr int kFollowUpScans = 50;
 
 struct WardenState {
     RecursiveMutex recordMutex;  // guards record
-    // Held while the listener runs: the monitor's card events and the one
-    // a registration sends come from two threads, and the listener takes
-    // the card up or down, which must never run twice at once.
-    RecursiveMutex listenerMutex;
     PwCardInfo record{};
     // Flags written by one thread and read by another.
     std::atomic<int> started{0};
@@ -68,7 +64,6 @@ void EmptyCurrentRecord() {
 }
 
 void Notify(int reason) {
-    ScopedLock lock(State().listenerMutex);
     PwListener listener = State().listener.load();
     if (!listener) return;
     KtLog(KtLogInfo, "Pw: Sending notification via callback, reason=%d", reason);

@@ -150,6 +150,10 @@ int Device::Exit(int disconnectFirst) {
 }
 
 void Device::UpdateCardState(int reason) {
+    // Card events come from the detection's monitor thread and, once, from
+    // the thread that registers for them: the card is taken up or down by
+    // one of them at a time, in the interface's lock order.
+    ScopedLock interfaceLock(KtInterfaceLock());
     const int refreshAll =
         (reason == PwEventReasonListenerRegistered || reason == PwEventReasonWakeUp) ? 1 : 0;
     PwCardInfo card;
