@@ -2,14 +2,14 @@
 #include "kite/frame/node_users.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "kite/frame/platform_root.h"
@@ -37,9 +37,23 @@ std::vector<long> NumberedEntries(const std::string& directory) {
     return numbers;
 }
 
+// A small file of /proc, "" when it cannot be read. Read with the system's
+// calls: a process may end between the open and the read, and the stream
+// library answers that failing read with an exception of its own.
 std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string text;
+    char chunk[512];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(chunk, static_cast<size_t>(got));
+        if (text.size() > 64 * 1024) break;  // /proc files read here are short
+    }
+    close(fd);
+    return text;
 }
 
 std::string ProgramName(const std::string& processDir) {

@@ -42,6 +42,7 @@ void AnswerQueue::WaitForLine() {
     if (aborted_) KtThrow(KtErrorDeviceNotAvailable);
     if (rc == ETIMEDOUT) {
         KtLog(KtLogError, "Kt: Wait timeout for answer");
+        timedOut_ = 1;
         KtThrow(KtErrorAnswerTimeout);
     }
     const std::uint32_t elapsed = KtMilliseconds() - start;
@@ -53,6 +54,13 @@ void AnswerQueue::WaitForLine() {
     if (!lines_.empty()) return;
     KtLog(KtLogError, "Kt: Cannot be empty (%d)", static_cast<int>(KtMilliseconds()));
     KtThrow(KtErrorAnswerQueueEmpty);
+}
+
+int AnswerQueue::TakeTimedOut() {
+    ScopedLock lock(mutex_);
+    const int timedOut = timedOut_;
+    timedOut_ = 0;
+    return timedOut;
 }
 
 int AnswerQueue::HasFinal() {

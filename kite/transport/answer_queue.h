@@ -49,6 +49,10 @@ class AnswerQueue {
 
     // ---- Control --------------------------------------------------------------
     void Clear();
+    // Whether a wait ran out of budget since the last call: the card may
+    // have stopped in the middle of a line, whose start must not become
+    // part of the next command's answer.
+    int TakeTimedOut();
     // Clear, and end the aborted state.
     void ClearAndResume();
     // Makes every wait fail at once until ClearAndResume.
@@ -64,6 +68,7 @@ class AnswerQueue {
     Event available_;
     int budgetMs_ = 1;
     int aborted_ = 0;
+    int timedOut_ = 0;
 };
 
 }  // namespace GSM

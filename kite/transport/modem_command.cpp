@@ -50,7 +50,9 @@ void Modem::SendBytes(const char* text, int sensitive) {
     if (closing_.load()) return;
     ScopedLock lock(writeMutex_);
     KtSleep(kCommandPauseMs);
-    Flush(0);
+    // After an answer that never ended, the line it left half-read is
+    // forgotten at the next byte, the first of this command's answer.
+    Flush(answers_.TakeTimedOut());
     if (!timeoutSet_) {
         answers_.SetBudget(kDefaultTimeoutMs);
         timeoutSet_ = 1;
