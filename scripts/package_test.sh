@@ -90,6 +90,21 @@ in_root dpkg -i $debs
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Waits (steps of 50 ms, at most STEPS) until FILE has a line matching
+# PATTERN while process PID runs; otherwise shows LOG and fails with WHY.
+#   wait_for_line PATTERN FILE PID STEPS LOG WHY
+wait_for_line() {
+    tries=0
+    until grep -q "$1" "$2" 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt "$4" ] || ! kill -0 "$3" 2>/dev/null; then
+            cat "$5"
+            fail "$6"
+            return
+        fi
+        sleep 0.05
+    done
+}
 
 echo "== the helper after the post-install script"
 in_root getent group netdev >/dev/null || fail "no group netdev"
@@ -107,16 +122,8 @@ echo "== the installed kitectl against the simulator"
 sim_root=/tmp/cardsim
 in_root "$build/sim/cardsim" --root "$sim_root" --no-stdin >"$work/cardsim.log" 2>&1 &
 sim=$!
-tries=0
-until grep -q '^CONTROL=' "$work/cardsim.log"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ] || ! kill -0 "$sim" 2>/dev/null; then
-        cat "$work/cardsim.log"
-        fail "the simulator did not start"
-        break
-    fi
-    sleep 0.05
-done
+wait_for_line '^CONTROL=' "$work/cardsim.log" "$sim" 200 "$work/cardsim.log" \
+    "the simulator did not start"
 status=0
 in_root env KITE_ROOT="$sim_root" /usr/bin/kitectl --card-timeout 20 status >"$work/status.txt" 2>&1 || status=$?
 cat "$work/status.txt"
@@ -140,16 +147,8 @@ for node in "$root$sim_root"/dev/ttyHS*; do chown 65534:65534 "$node"; done
 in_root setpriv --reuid=65534 --regid=65534 --clear-groups \
     env HOME=/tmp/home KITE_ROOT="$sim_root" "$moved/bin/kitectl" connect >"$work/moved.txt" 2>&1 &
 moved_kitectl=$!
-tries=0
-until grep -q '^up vyn0 ' "$root/tmp/moved-helper.txt" 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 600 ] || ! kill -0 "$moved_kitectl" 2>/dev/null; then
-        cat "$work/moved.txt"
-        fail "the moved kitectl never ran the helper beside it"
-        break
-    fi
-    sleep 0.05
-done
+wait_for_line '^up vyn0 ' "$root/tmp/moved-helper.txt" "$moved_kitectl" 600 "$work/moved.txt" \
+    "the moved kitectl never ran the helper beside it"
 kill "$moved_kitectl" 2>/dev/null || true
 wait "$moved_kitectl" 2>/dev/null || true
 cat "$root/tmp/moved-helper.txt" 2>/dev/null || true

@@ -115,6 +115,19 @@ class NetcfgCapability : public ::testing::Test {
     }
     static std::string Routes() { return Capture({"/sbin/ip", "-4", "route"}).output; }
 
+    // Plugs the card with its network interface and lets nobody read the
+    // driver's files and use the card's ports, as the device's group would
+    // allow on a real host.
+    static void PlugForNobody(cardsim::CardSimulator& sim) {
+        cardsim::PlugOptions options;
+        options.tun = true;
+        sim.Plug(options);
+        chmod(sim.Root().c_str(), 0755);
+        for (const char* node : {"/dev/ttyHS0", "/dev/ttyHS2"}) {
+            ASSERT_EQ(chown((sim.Root() + node).c_str(), 65534, 65534), 0) << node;
+        }
+    }
+
     std::string dir_;
     std::string copy_;
 };
@@ -173,15 +186,7 @@ TEST_F(NetcfgCapability, UnprivilegedKitectlConnectsThroughTheHelper) {
         s.wan.dns1 = "192.0.2.53";
         s.wan.dns2 = "192.0.2.54";
     });
-    cardsim::PlugOptions options;
-    options.tun = true;
-    sim.Plug(options);
-    // The user may read the driver's files and use the card's ports, as
-    // the device's group would allow on a real host.
-    chmod(sim.Root().c_str(), 0755);
-    for (const char* node : {"/dev/ttyHS0", "/dev/ttyHS2"}) {
-        ASSERT_EQ(chown((sim.Root() + node).c_str(), 65534, 65534), 0) << node;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlugForNobody(sim));
     const std::string out = dir_ + "/kitectl.out";
     const std::vector<std::string> argv = {"/usr/bin/setpriv",
                                            "--reuid",
@@ -239,13 +244,7 @@ TEST_F(NetcfgCapability, KitectlSaysWhatToDoWhenTheHelperCannotWork) {
     if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
     cardsim::CardSimulator sim;
     sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
-    cardsim::PlugOptions options;
-    options.tun = true;
-    sim.Plug(options);
-    chmod(sim.Root().c_str(), 0755);
-    for (const char* node : {"/dev/ttyHS0", "/dev/ttyHS2"}) {
-        ASSERT_EQ(chown((sim.Root() + node).c_str(), 65534, 65534), 0) << node;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlugForNobody(sim));
     // Mode 0750 root:root: a user outside the helper's group may not run it.
     const std::string closed = dir_ + "/closed-netcfg";
     ASSERT_EQ(StatusOf(Capture({"/bin/cp", kHelper, closed})), 0);
