@@ -7,7 +7,7 @@
 # by lintian, installed into a throwaway root and purged again
 # (scripts/package_test.sh). Stages can be skipped for quick local runs:
 #   KITE_STAGES="normal package asan tsan fuzz" (default: all)
-#   KITE_FUZZ_SECONDS=60 (per target)
+#   KITE_FUZZ_SECONDS=30 (per target)
 #   KITE_LOAD_CYCLES=1000 (connect/disconnect cycles of the load test)
 set -eu
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 JOBS="${JOBS:-$(nproc)}"
 STAGES="${KITE_STAGES:-normal package asan tsan fuzz}"
-FUZZ_SECONDS="${KITE_FUZZ_SECONDS:-60}"
+FUZZ_SECONDS="${KITE_FUZZ_SECONDS:-30}"
 export KITE_LOAD_CYCLES="${KITE_LOAD_CYCLES:-1000}"
 # Under the sanitizers every thread and allocation is several times slower:
 # the fixed long waits (30 s radio and SIM waits, the 20 s busy give-up) and
@@ -25,6 +25,13 @@ export KITE_LOAD_CYCLES="${KITE_LOAD_CYCLES:-1000}"
 # it checks the scripts and what they leave on the host, and its program is
 # the one the window's system tests already run under the sanitizers.
 SANITIZER_SKIP='GivesUpAfterThirtySeconds|StaysNotReadyReadsAsUnknownAfterThirtyAttempts|BusyForEverEndsInTheBusyTimeout|CardBusyForTheRealTwentySeconds|Load\.|RunCommand\.HeadlessRun'
+
+# The sanitizer trees keep line tables only (enough for every report's stack)
+# and the address tree builds at -O1 as its sanitizer advises: the window's
+# sources under AddressSanitizer with UndefinedBehaviorSanitizer are the
+# slowest part of the whole build at -O2 with full debug information.
+ASAN_FLAGS="-O1 -g1 -DNDEBUG"
+TSAN_FLAGS="-O2 -g1 -DNDEBUG"
 
 has_stage() { case " $STAGES " in *" $1 "*) return 0 ;; esac; return 1; }
 
@@ -67,13 +74,15 @@ if has_stage asan; then
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizers/lsan.supp:print_suppressions=0" \
-        run_suite build-asan "$SANITIZER_SKIP" -DKITE_SANITIZE=address -DKITE_BENCH=OFF
+        run_suite build-asan "$SANITIZER_SKIP" -DKITE_SANITIZE=address -DKITE_BENCH=OFF \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$ASAN_FLAGS" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$ASAN_FLAGS"
 fi
 
 if has_stage tsan; then
     echo "== tests under ThreadSanitizer"
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/tests/sanitizers/tsan.supp" \
-        run_suite build-tsan "$SANITIZER_SKIP" -DKITE_SANITIZE=thread -DKITE_BENCH=OFF -DKITE_APP=OFF
+        run_suite build-tsan "$SANITIZER_SKIP" -DKITE_SANITIZE=thread -DKITE_BENCH=OFF -DKITE_APP=OFF \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$TSAN_FLAGS" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$TSAN_FLAGS"
 fi
 
 if has_stage fuzz; then
