@@ -97,6 +97,18 @@ bool MayInstallBackup(const std::string& backup) {
     return true;
 }
 
+// A backup of this program's that could not be put back (too large) would
+// leave the host with the network's name servers for good: the name
+// servers are then left as they are.
+void RefuseBackupThatCannotReturn(const std::string& backup) {
+    if (!KtIsOwnRegularFile(backup) || MayInstallBackup(backup)) return;
+    KtLog(KtLogError,
+          "Kt: NdisConnection::RegisterDns(): %s could not be put back; leaving resolv.conf "
+          "alone",
+          KtSystemPathText(SystemPath::ResolvConfBackup));
+    KtThrow(KtErrorSystemCommandFailed);
+}
+
 }  // namespace
 
 bool HasResolvconf() {
@@ -110,6 +122,7 @@ void RegisterDns(const WanData& data) {
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
     mode_t mode = kResolvConfMode;
     RefuseForeignBackup(backup);
+    RefuseBackupThatCannotReturn(backup);
     try {
         BackUpResolvConf(live, backup, &mode);
     } catch (KtResult code) {
@@ -149,6 +162,7 @@ void RestoreDns() {
 
 void RestoreDnsLeftBehind() {
     KtRemoveStaleReplacements(KtRootedPath(SystemPath::ResolvConfBackup));
+    KtRemoveStaleReplacements(KtRootedPath(SystemPath::ResolvConf));
     if (LeaveLinkAlone()) return;
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
     if (!KtPathExists(backup) || !MayInstallBackup(backup)) return;

@@ -8,8 +8,8 @@
 //    disconnect. Only a backup this program made (a regular file owned by
 //    its user, at most kKtHostFileLimit) is ever put back, a backup left by a
 //    run that died is put back when the library starts again, and one that
-//    is not this program's is never replaced (the connect's name-server step
-//    fails instead);
+//    is not this program's, or could not be put back, is never replaced (the
+//    connect's name-server step fails instead);
 //  - through resolvconf: the servers are handed to "resolvconf -a vyn0" and
 //    withdrawn with "resolvconf -d vyn0".
 // Failures raise result codes after logging the step's message.
@@ -28,8 +28,8 @@ void RegisterDns(const WanData& data);
 // without a backup /etc/resolv.conf is left untouched.
 void RestoreDns();
 // At library start: puts back a backup that a run which died left behind,
-// and removes the temporary files of a backup it was writing. Failures are
-// logged only.
+// and removes the temporary files of a backup or a resolv.conf it was
+// writing. Failures are logged only.
 void RestoreDnsLeftBehind();
 
 // Hands the servers to resolvconf under the interface's name.

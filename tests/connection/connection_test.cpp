@@ -12,6 +12,7 @@
 
 #include "connection/connection_fixture.h"
 #include "kite/communicator/card_info.h"
+#include "kite/connection/host_files.h"
 #include "kite/connection/ndis_connection.h"
 #include "kite/device/device.h"
 #include "kite/device/device_types.h"
@@ -380,6 +381,28 @@ TEST_F(ConnectionBackup, DisconnectWithoutBackupLeavesResolvConfAlone) {
     WriteHostFile("etc/resolv.conf", "changed by someone\n");
     ASSERT_EQ(KtDisconnect(), 0);
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), "changed by someone\n");
+}
+
+// A backup of this program's that could not be put back on disconnect (it
+// is larger than a name-server file can be) would leave the network's name
+// servers in place for good: the connect's name-server step is refused and
+// resolv.conf is never replaced.
+TEST_F(ConnectionBackup, BackupThatCouldNotBePutBackRefusesTheNameServers) {
+    ASSERT_TRUE(PlugInitialized());
+    const off_t sizes[] = {static_cast<off_t>(kKtHostFileLimit + 1), off_t{1} << 30};
+    size_t errors = 0;
+    for (const off_t size : sizes) {
+        WriteHostFile(kBackup, "");
+        ASSERT_EQ(truncate(HostPath(kBackup).c_str(), size), 0);
+        ASSERT_EQ(KtConnect("internet", nullptr, nullptr), 0);
+        ASSERT_TRUE(notifications.WaitForErrors(++errors, std::chrono::milliseconds(5000))) << size;
+        EXPECT_EQ(notifications.Errors().back().code, KtErrorSystemCommandFailed) << size;
+        ASSERT_TRUE(WaitForConnectionState(GSM::Disconnected)) << size;
+        EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf) << size;
+        struct stat info {};
+        ASSERT_EQ(stat(HostPath(kBackup).c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, size);
+    }
 }
 
 // ---- resolvconf -------------------------------------------------------------------------
