@@ -11,7 +11,10 @@
 //    is not this program's, or could not be put back, is never replaced (the
 //    connect's name-server step fails instead);
 //  - through resolvconf: the servers are handed to "resolvconf -a vyn0" and
-//    withdrawn with "resolvconf -d vyn0".
+//    withdrawn with "resolvconf -d vyn0". A mark in /run says a record may be
+//    in: made before the record is handed over and removed once it is
+//    withdrawn, so a run that died in between leaves it, and the next start
+//    withdraws the record.
 // Failures raise result codes after logging the step's message.
 #pragma once
 
@@ -36,5 +39,8 @@ void RestoreDnsLeftBehind();
 void RegisterDnsViaResolvconf(const WanData& data);
 // Withdraws the interface's record from resolvconf.
 void DeregisterDnsViaResolvconf();
+// At library start: withdraws the record a run which died left with
+// resolvconf. Failures are logged only (the mark stays for the next start).
+void WithdrawDnsLeftBehind();
 
 }  // namespace GSM

@@ -67,6 +67,7 @@ bool MayRepairAtStart(KtNodeHold& hold) {
 
 void RepairLeftBehind(int cardPort) {
     RestoreDnsLeftBehind();
+    WithdrawDnsLeftBehind();
     ClearLeftoverLink(cardPort);
 }
 

@@ -16,6 +16,7 @@
 #include "kite/connection/ndis_connection.h"
 #include "kite/device/device.h"
 #include "kite/device/device_types.h"
+#include "kite/frame/card_hold.h"
 #include "kite/kite.h"
 #include "support/test_seam.h"
 
@@ -27,6 +28,8 @@ const std::string kConnectedResolvConf = "nameserver\t192.0.2.53\nnameserver\t19
 const Lines kHostUp = {"ifconfig vyn0 192.0.2.10 netmask 255.255.255.255 up",
                        "route add default dev vyn0"};
 const char* const kBackup = "etc/resolv.conf.vyn0_backup";
+// The mark that vyn0's record may be with resolvconf.
+const char* const kResolvconfMark = "run/wayfarerlink-vyn0.resolvconf";
 
 class Connection : public ConnectionFixture {
   protected:
@@ -435,6 +438,40 @@ TEST_F(ConnectionResolvconf, RecordIsAddedAndWithdrawn) {
     expected.push_back("resolvconf -d vyn0");
     EXPECT_EQ(HostLog(), expected);
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+}
+
+// A run that died while its record was with resolvconf leaves the mark, and
+// the next start withdraws the record, once; not while another program has
+// the card, whose record may be live.
+TEST_F(ConnectionResolvconf, RecordLeftByARunThatDiedIsWithdrawnAtStart) {
+    ASSERT_TRUE(PlugInitialized());
+    ASSERT_EQ(KtConnect("internet", nullptr, nullptr), 0);
+    ASSERT_TRUE(WaitForConnectionState(GSM::Connected));
+    EXPECT_TRUE(HostFileExists(kResolvconfMark));
+    ASSERT_EQ(KtDisconnect(), 0);
+    EXPECT_FALSE(HostFileExists(kResolvconfMark));
+    KtUninitialize();
+
+    // As the run killed while connected left it.
+    WriteHostFile(kResolvconfMark, "");
+    const Lines before = HostLog();
+    {
+        KtNodeHold other;
+        ASSERT_EQ(other.Take(HostPath("dev/ttyHS0")), KtSuccess);
+        ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
+        EXPECT_EQ(HostLog(), before);
+        KtUninitialize();
+    }
+    EXPECT_TRUE(HostFileExists(kResolvconfMark));
+
+    ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
+    Lines expected = before;
+    expected.push_back("resolvconf -d vyn0");
+    EXPECT_EQ(HostLog(), expected);
+    EXPECT_FALSE(HostFileExists(kResolvconfMark));
+    ASSERT_TRUE(WaitForDeviceState(GSM::Found));
+    ASSERT_EQ(KtInitDevice(1, 0), 0);
+    EXPECT_EQ(HostLog(), expected);
 }
 
 class ConnectionResolvconfFailing : public ConnectionResolvconf {

@@ -316,6 +316,27 @@ TEST_F(NetworkSystemResolvconf, ConnectAndDisconnect) {
     }
 }
 
+// A run killed while connected left vyn0's record with resolvconf (and its
+// mark): the next start withdraws it, so /etc/resolv.conf names only the
+// host's servers again.
+TEST_F(NetworkSystemResolvconf, RecordOfARunThatDiedIsGoneAfterTheNextStart) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_TRUE(PlugInitialized(WithInterface()));
+    const std::string before = EtcResolvConf();
+    KtUninitialize();
+    WriteHostFile("dead-record", "nameserver 10.11.12.13\nnameserver 10.11.12.14\n");
+    ASSERT_EQ(
+        KtRunProgram({HostPath("sbin/resolvconf"), "-a", "vyn0"}, HostPath("dead-record").c_str()),
+        0);
+    mkdir(HostPath("run").c_str(), 0755);
+    WriteHostFile("run/wayfarerlink-vyn0.resolvconf", "");
+    ASSERT_TRUE(Contains(EtcResolvConf(), "nameserver 10.11.12.13")) << EtcResolvConf();
+
+    ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
+    EXPECT_FALSE(Contains(EtcResolvConf(), "10.11.12.1")) << EtcResolvConf();
+    EXPECT_EQ(EtcResolvConf(), before);
+}
+
 // ---- ifconfig and route, or netlink ---------------------------------------------------
 
 namespace {
