@@ -192,6 +192,19 @@ bool NetlinkLinkUp(const char* dottedAddress, uid_t owner, std::string* why) {
            AddDefaultRoute(socket.get(), index, why);
 }
 
+bool MarkLinkOwner(uid_t owner, std::string* why) {
+    Socket socket = Open(why);
+    if (!socket) return false;
+    rtnl_link* raw = nullptr;
+    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
+    if (r < 0) return Fail(why, kKtInterfaceName, r);
+    Link link(raw);
+    Link change(rtnl_link_alloc());
+    rtnl_link_set_ifalias(change.get(), OwnerMark(owner).c_str());
+    const int changed = rtnl_link_change(socket.get(), link.get(), change.get(), 0);
+    return changed >= 0 || Fail(why, "mark", changed);
+}
+
 bool NetlinkLinkDown(std::string* why) {
     Socket socket = Open(why);
     if (!socket) return false;

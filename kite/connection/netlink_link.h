@@ -32,6 +32,8 @@ bool ParseOwnerMark(const std::string& alias, uid_t* uid);
 bool ReadLinkOwnership(LinkOwnership* ownership, std::string* why);
 // Address /32, up, default route; the link is marked as `owner`'s.
 bool NetlinkLinkUp(const char* dottedAddress, uid_t owner, std::string* why);
+// Marks the link as `owner`'s alone (after programs configured it).
+bool MarkLinkOwner(uid_t owner, std::string* why);
 // Removes the interface's IPv4 addresses and takes it down (its routes go
 // with it), and its mark with them. An interface that is gone counts as
 // down.

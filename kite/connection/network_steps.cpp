@@ -132,6 +132,11 @@ void BringInterfaceUp(NetworkPath path, const char* dottedAddress, int cardPort,
             KtRunHostStep(
                 {KtRootedPath(SystemPath::Route), "add", "default", "dev", kKtInterfaceName},
                 "Kt: NdisConnection::RegisterConnection(): 'route'");
+            // The programs leave the mark of whoever had the link before;
+            // the link is root's now. (Without the kernel's interface, as
+            // under a test's stand-in programs, there is nothing to mark.)
+            if (!MarkLinkOwner(geteuid(), &why) && InterfacePresent())
+                KtLog(KtLogWarning, "Kt: Could not mark vyn0 as this user's: %s", why.c_str());
             return;
         case NetworkPath::Netlink:
             *touched = true;

@@ -394,6 +394,28 @@ TEST_F(NetworkSystem, ProgramsAndNetlinkLeaveTheSameHostState) {
     EXPECT_EQ(disconnected[0], disconnected[1]);
 }
 
+// Whoever had the link before, a link root's program configured is marked
+// as root's, either way: the network helper then changes it only for root.
+TEST_F(NetworkSystem, RootsLinkIsMarkedAsRootsEitherWay) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_TRUE(PlugInitialized(WithInterface()));
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "ifconfig and route" : "netlink");
+        if (way == 1) {
+            ASSERT_EQ(unlink(HostPath("sbin/ifconfig").c_str()), 0);
+            ASSERT_EQ(unlink(HostPath("sbin/route").c_str()), 0);
+        }
+        ASSERT_EQ(
+            Capture({"/sbin/ip", "link", "set", "dev", "vyn0", "alias", "wayfarerlink uid 65534"})
+                .status,
+            0);
+        ConnectAndWait();
+        const std::string link = Capture({"/sbin/ip", "link", "show", "dev", "vyn0"}).output;
+        EXPECT_TRUE(Contains(link, "alias wayfarerlink uid 0")) << link;
+        ASSERT_EQ(KtDisconnect(), 0);
+    }
+}
+
 TEST_F(NetworkSystem, NetlinkCardPulledWhileConnectedLeavesTheHostClean) {
     if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
     ASSERT_EQ(unlink(HostPath("sbin/ifconfig").c_str()), 0);
