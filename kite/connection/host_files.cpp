@@ -12,14 +12,20 @@
 
 namespace {
 
-// mkostemp's six characters.
+// A new version's name: the file's, this infix, and mkostemp's six
+// characters. A name of this program's own, so that what another program
+// left beside the same file is never taken for this program's.
+constexpr char kReplacementInfix[] = ".vyn0_new.";
+constexpr size_t kInfixLength = sizeof kReplacementInfix - 1;
 constexpr size_t kTempSuffixLength = 6;
 
-// Whether name is base "." and six letters or digits.
+// Whether name is base, the infix and six letters or digits.
 bool IsReplacementName(const std::string& name, const std::string& base) {
-    if (name.size() != base.size() + 1 + kTempSuffixLength) return false;
-    if (name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return false;
-    for (size_t i = base.size() + 1; i < name.size(); ++i) {
+    if (name.size() != base.size() + kInfixLength + kTempSuffixLength) return false;
+    if (name.compare(0, base.size(), base) != 0 ||
+        name.compare(base.size(), kInfixLength, kReplacementInfix) != 0)
+        return false;
+    for (size_t i = base.size() + kInfixLength; i < name.size(); ++i) {
         const char c = name[i];
         const bool alnum =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -93,7 +99,7 @@ void KtFileReplacement::Discard() {
 
 void KtFileReplacement::Create(mode_t mode) {
     Discard();
-    std::string name = path_ + ".XXXXXX";
+    std::string name = path_ + kReplacementInfix + "XXXXXX";
     const int fd = mkostemp(&name[0], O_CLOEXEC);
     if (fd < 0) KtThrowErrno();
     fd_ = fd;

@@ -40,8 +40,8 @@ class KtFileReplacement {
 
 // Removes what a KtFileReplacement of path left when its process was killed
 // between creating the new file and renaming it: regular files named like
-// path plus "." and six letters or digits, owned by this process's effective
-// user, in path's directory. Nothing else is touched; failures are ignored.
+// path plus ".vyn0_new." and six letters or digits, owned by this process's
+// effective user, in path's directory. Nothing else is touched; failures are ignored.
 void KtRemoveStaleReplacements(const std::string& path);
 
 // Whether path names a regular file (not a link) owned by this process's

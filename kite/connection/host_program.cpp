@@ -52,7 +52,13 @@ void ResetSignals(posix_spawnattr_t& attributes) {
 
 }  // namespace
 
-int KtRunProgram(const std::vector<std::string>& argv, const char* stdinPath) {
+namespace {
+
+// The descriptor a passed one becomes in the program.
+constexpr int kPassedDescriptor = 3;
+
+int Run(const std::vector<std::string>& argv, const char* stdinPath, int passed,
+        char* const* environment) {
     if (argv.empty()) KtThrow(KtErrorInvalidArgument);
     std::vector<char*> arguments;
     for (const std::string& argument : argv)
@@ -77,10 +83,14 @@ int KtRunProgram(const std::vector<std::string>& argv, const char* stdinPath) {
     if (input >= 0) posix_spawn_file_actions_adddup2(&setup.actions, input, STDIN_FILENO);
     // The card's port and the library's other descriptors stay with the
     // library: a program that outlived a command must not hold the port open.
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    // A passed descriptor is the one exception (dup2 clears its
+    // close-on-exec, even onto itself).
+    if (passed >= 0) posix_spawn_file_actions_adddup2(&setup.actions, passed, kPassedDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(
+        &setup.actions, passed >= 0 ? kPassedDescriptor + 1 : STDERR_FILENO + 1);
     pid_t child = -1;
     const int error = posix_spawn(&child, arguments[0], &setup.actions, &setup.attributes,
-                                  arguments.data(), kProgramEnvironment);
+                                  arguments.data(), environment);
     if (error == ENOENT) return kShellNotFound << 8;
     if (error == EACCES || error == ENOEXEC || error == EPERM) return kShellNotExecutable << 8;
     if (error != 0) KtThrow(KtResultFromErrno(error));
@@ -90,6 +100,21 @@ int KtRunProgram(const std::vector<std::string>& argv, const char* stdinPath) {
         if (errno != EINTR) KtThrowErrno();
     }
     return status;
+}
+
+}  // namespace
+
+int KtRunProgram(const std::vector<std::string>& argv, const char* stdinPath) {
+    return Run(argv, stdinPath, -1, kProgramEnvironment);
+}
+
+int KtRunProgramPassing(const std::vector<std::string>& argv, int passed,
+                        const std::vector<std::string>& environment) {
+    std::vector<char*> entries;
+    for (const std::string& entry : environment)
+        entries.push_back(const_cast<char*>(entry.c_str()));
+    entries.push_back(nullptr);
+    return Run(argv, nullptr, passed, entries.data());
 }
 
 void KtRunHostStep(const std::vector<std::string>& argv, const char* what, const char* stdinPath) {

@@ -16,6 +16,12 @@
 // KtResultFromErrno when no process could be started at all.
 int KtRunProgram(const std::vector<std::string>& argv, const char* stdinPath = nullptr);
 
+// The same for a program that is given one more descriptor of the
+// library's, `passed`, as its descriptor 3 (-1 for none), and an
+// environment of its own instead of the fixed one.
+int KtRunProgramPassing(const std::vector<std::string>& argv, int passed,
+                        const std::vector<std::string>& environment);
+
 // Runs one configuration step: a status other than 0 is logged at error
 // level as "<what> failed with <status>" and raises KtErrorSystemCommandFailed.
 void KtRunHostStep(const std::vector<std::string>& argv, const char* what,

@@ -77,7 +77,7 @@ bool HasDefaultRouteThrough(const std::string& routeTable, const char* interface
     return false;
 }
 
-void ClearLeftoverLink() {
+void ClearLeftoverLink(int cardPort) {
     const bool route = HasDefaultRouteThrough(ReadRouteTable(), kKtInterfaceName);
     const bool address = InterfaceHasAddress(kKtInterfaceName);
     const NetworkPath path = ChooseNetworkPath();
@@ -87,7 +87,7 @@ void ClearLeftoverLink() {
         if (!route && !address) return;
         KtLog(KtLogInfo, "Kt: Removing the vyn0 address and route left behind by an earlier run");
         try {
-            TakeInterfaceDown(path);
+            TakeInterfaceDown(path, cardPort);
         } catch (KtResult code) {
             KtLog(KtLogWarning, "Kt: Could not clear what an earlier run left on vyn0 (0x%x)",
                   static_cast<unsigned>(code));

@@ -20,7 +20,8 @@ bool HasDefaultRouteThrough(const std::string& routeTable, const char* interface
 
 // Removes a leftover default route through vyn0 ("route del default dev
 // vyn0") and a leftover address ("ifconfig vyn0 0.0.0.0 down"). A failure
-// is logged only: the connect that follows reports its own.
-void ClearLeftoverLink();
+// is logged only: the connect that follows reports its own. `cardPort` as
+// for the network steps.
+void ClearLeftoverLink(int cardPort);
 
 }  // namespace GSM

@@ -97,6 +97,38 @@ bool MayInstallBackup(const std::string& backup) {
     return true;
 }
 
+// A backup of this program's that could not be put back (too large) would
+// leave the host with the network's name servers for good: the name
+// servers are then left as they are.
+void RefuseBackupThatCannotReturn(const std::string& backup) {
+    if (!KtIsOwnRegularFile(backup) || MayInstallBackup(backup)) return;
+    KtLog(KtLogError,
+          "Kt: NdisConnection::RegisterDns(): %s could not be put back; leaving resolv.conf "
+          "alone",
+          KtSystemPathText(SystemPath::ResolvConfBackup));
+    KtThrow(KtErrorSystemCommandFailed);
+}
+
+// The mark that this program's record of vyn0 may be with resolvconf. In
+// /run, so that it goes with resolvconf's records at a restart.
+constexpr char kResolvconfMark[] = "/run/wayfarerlink-vyn0.resolvconf";
+
+void SetResolvconfMark() {
+    mkdir(KtRooted("/run").c_str(), 0755);  // there already, unless under a test root
+    const std::string mark = KtRooted(kResolvconfMark);
+    const int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        KtLog(KtLogWarning, "Kt: Could not mark vyn0's record with resolvconf in %s (%d)",
+              kResolvconfMark, errno);
+        return;
+    }
+    close(fd);
+}
+
+void ClearResolvconfMark() {
+    unlink(KtRooted(kResolvconfMark).c_str());
+}
+
 }  // namespace
 
 bool HasResolvconf() {
@@ -110,6 +142,7 @@ void RegisterDns(const WanData& data) {
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
     mode_t mode = kResolvConfMode;
     RefuseForeignBackup(backup);
+    RefuseBackupThatCannotReturn(backup);
     try {
         BackUpResolvConf(live, backup, &mode);
     } catch (KtResult code) {
@@ -149,6 +182,7 @@ void RestoreDns() {
 
 void RestoreDnsLeftBehind() {
     KtRemoveStaleReplacements(KtRootedPath(SystemPath::ResolvConfBackup));
+    KtRemoveStaleReplacements(KtRootedPath(SystemPath::ResolvConf));
     if (LeaveLinkAlone()) return;
     const std::string backup = KtRootedPath(SystemPath::ResolvConfBackup);
     if (!KtPathExists(backup) || !MayInstallBackup(backup)) return;
@@ -163,6 +197,7 @@ void RestoreDnsLeftBehind() {
 
 void RegisterDnsViaResolvconf(const WanData& data) {
     KtLog(KtLogInfo, "Kt: Updating name servers using resolvconf");
+    SetResolvconfMark();
     const std::string path = KtRootedPath(SystemPath::InterfaceResolvConf);
     const int fd =
         open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kResolvConfMode);
@@ -206,6 +241,23 @@ void DeregisterDnsViaResolvconf() {
     KtLog(KtLogInfo, "Kt: Withdrawing name servers from resolvconf");
     KtRunHostStep({KtRootedPath(SystemPath::Resolvconf), "-d", kKtInterfaceName},
                   "Kt: NdisConnection::DeregisterConnection(): 'resolvconf -d'");
+    ClearResolvconfMark();
+}
+
+void WithdrawDnsLeftBehind() {
+    if (!KtIsOwnRegularFile(KtRooted(kResolvconfMark))) return;
+    if (!HasResolvconf()) {
+        ClearResolvconfMark();  // resolvconf went, and its records with it
+        return;
+    }
+    KtLog(KtLogInfo, "Kt: Withdrawing name servers an earlier run left with resolvconf");
+    try {
+        DeregisterDnsViaResolvconf();
+    } catch (KtResult code) {
+        KtLog(KtLogError,
+              "Kt: Could not withdraw name servers an earlier run left with resolvconf (0x%x)",
+              static_cast<unsigned>(code));
+    }
 }
 
 }  // namespace GSM

@@ -65,9 +65,10 @@ bool MayRepairAtStart(KtNodeHold& hold) {
     return true;
 }
 
-void RepairLeftBehind() {
+void RepairLeftBehind(int cardPort) {
     RestoreDnsLeftBehind();
-    ClearLeftoverLink();
+    WithdrawDnsLeftBehind();
+    ClearLeftoverLink(cardPort);
 }
 
 }  // namespace
@@ -84,17 +85,17 @@ NdisConnection& TheNdisConnection() {
 void NdisConnection::Prepare() {
     KtNodeHold hold;
     if (!MayRepairAtStart(hold)) return;
-    RepairLeftBehind();
+    RepairLeftBehind(hold.Descriptor());
     // Only this program gives vyn0 name servers; a run that died may have
     // left them in resolved.
-    if (ResolvedIsRunning()) RevertResolvedLink(ChooseNetworkPath());
+    if (ResolvedIsRunning()) RevertResolvedLink(ChooseNetworkPath(), hold.Descriptor());
 }
 
 KtResult NdisConnection::Init() {
     interfaceUp_ = false;
     // The device opened the card's port, which no other program can hold
     // now: what is left on the host is from a run that died.
-    RepairLeftBehind();
+    RepairLeftBehind(device_.Descriptor());
     return KtSuccess;
 }
 
@@ -138,7 +139,7 @@ KtResult NdisConnection::Connect(const char* apn, const char* user, const char* 
         if (ChooseNetworkPath() == NetworkPath::Helper) CheckNetworkHelper();
         // A run that died while connected may have left the link
         // configured; "route add" would then fail.
-        ClearLeftoverLink();
+        ClearLeftoverLink(device_.Descriptor());
 
         device_.SetConnectionState(Connecting);
         try {
@@ -251,7 +252,7 @@ void NdisConnection::RegisterConnection() {
     }
 
     networkPath_ = ChooseNetworkPath();
-    BringInterfaceUp(networkPath_, data.ip.CStr(), &interfaceUp_);
+    BringInterfaceUp(networkPath_, data.ip.CStr(), device_.Descriptor(), &interfaceUp_);
     InstallNameServers(data);
 }
 
@@ -259,7 +260,9 @@ void NdisConnection::InstallNameServers(const WanData& data) {
     nameService_ = ChooseNameService();
     if (nameService_ == NameService::Resolved) {
         resolvedLink_ = true;
-        if (GiveServersToResolved(networkPath_, data.dns1.CStr(), data.dns2.CStr())) return;
+        if (GiveServersToResolved(networkPath_, data.dns1.CStr(), data.dns2.CStr(),
+                                  device_.Descriptor()))
+            return;
         // The old way, as if resolved were not there.
         nameService_ = HasResolvconf()      ? NameService::Resolvconf
                        : ResolvConfIsLink() ? NameService::UnmanagedLink
@@ -280,11 +283,11 @@ void NdisConnection::InstallNameServers(const WanData& data) {
 
 void NdisConnection::DeregisterConnection() {
     if (interfaceUp_) {
-        TakeInterfaceDown(networkPath_);
+        TakeInterfaceDown(networkPath_, device_.Descriptor());
         interfaceUp_ = false;
     }
     if (resolvedLink_) {
-        RevertResolvedLink(networkPath_);
+        RevertResolvedLink(networkPath_, device_.Descriptor());
         resolvedLink_ = false;
     }
     if (resolvconfRecord_) {

@@ -12,6 +12,8 @@
 #include <netlink/route/link.h>
 #include <netlink/route/route.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -62,8 +64,12 @@ Socket Open(std::string* why) {
     return socket;
 }
 
-bool SetUp(nl_sock* socket, rtnl_link* link, bool up, std::string* why) {
+constexpr char kOwnerMarkPrefix[] = "wayfarerlink uid ";
+
+bool SetUp(nl_sock* socket, rtnl_link* link, bool up, std::string* why,
+           const char* mark = nullptr) {
     Link change(rtnl_link_alloc());
+    if (mark != nullptr) rtnl_link_set_ifalias(change.get(), mark);
     if (up) {
         rtnl_link_set_flags(change.get(), IFF_UP);
     } else {
@@ -106,6 +112,20 @@ bool AddDefaultRoute(nl_sock* socket, int index, std::string* why) {
     return r >= 0 || Fail(why, "default route", r);
 }
 
+bool HasIpv4Address(nl_sock* socket, int index, bool* has, std::string* why) {
+    nl_cache* raw = nullptr;
+    const int r = rtnl_addr_alloc_cache(socket, &raw);
+    if (r < 0) return Fail(why, "address list", r);
+    std::unique_ptr<nl_cache, CacheFree> cache(raw);
+    *has = false;
+    for (nl_object* o = nl_cache_get_first(raw); o != nullptr; o = nl_cache_get_next(o)) {
+        rtnl_addr* address = reinterpret_cast<rtnl_addr*>(o);
+        if (rtnl_addr_get_ifindex(address) == index && rtnl_addr_get_family(address) == AF_INET)
+            *has = true;
+    }
+    return true;
+}
+
 bool RemoveAddresses(nl_sock* socket, int index, std::string* why) {
     nl_cache* raw = nullptr;
     int r = rtnl_addr_alloc_cache(socket, &raw);
@@ -126,7 +146,40 @@ bool RemoveAddresses(nl_sock* socket, int index, std::string* why) {
 
 }  // namespace
 
-bool NetlinkLinkUp(const char* dottedAddress, std::string* why) {
+std::string OwnerMark(uid_t uid) {
+    return kOwnerMarkPrefix + std::to_string(uid);
+}
+
+bool ParseOwnerMark(const std::string& alias, uid_t* uid) {
+    const std::size_t prefix = std::strlen(kOwnerMarkPrefix);
+    if (alias.compare(0, prefix, kOwnerMarkPrefix) != 0) return false;
+    const std::string digits = alias.substr(prefix);
+    if (digits.empty() || digits.size() > 10 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long value = std::strtoul(digits.c_str(), nullptr, 10);
+    if (value > 0xFFFFFFFEul) return false;
+    *uid = static_cast<uid_t>(value);
+    return true;
+}
+
+bool ReadLinkOwnership(LinkOwnership* ownership, std::string* why) {
+    *ownership = LinkOwnership{};
+    Socket socket = Open(why);
+    if (!socket) return false;
+    rtnl_link* raw = nullptr;
+    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
+    if (r == -NLE_NODEV || r == -NLE_OBJ_NOTFOUND) return true;
+    if (r < 0) return Fail(why, kKtInterfaceName, r);
+    Link link(raw);
+    ownership->present = true;
+    const char* alias = rtnl_link_get_ifalias(link.get());
+    ownership->marked = alias != nullptr && ParseOwnerMark(alias, &ownership->uid);
+    return HasIpv4Address(socket.get(), rtnl_link_get_ifindex(link.get()), &ownership->configured,
+                          why);
+}
+
+bool NetlinkLinkUp(const char* dottedAddress, uid_t owner, std::string* why) {
     Socket socket = Open(why);
     if (!socket) return false;
     rtnl_link* raw = nullptr;
@@ -135,7 +188,21 @@ bool NetlinkLinkUp(const char* dottedAddress, std::string* why) {
     Link link(raw);
     const int index = rtnl_link_get_ifindex(link.get());
     return AddAddress(socket.get(), index, dottedAddress, why) &&
-           SetUp(socket.get(), link.get(), true, why) && AddDefaultRoute(socket.get(), index, why);
+           SetUp(socket.get(), link.get(), true, why, OwnerMark(owner).c_str()) &&
+           AddDefaultRoute(socket.get(), index, why);
+}
+
+bool MarkLinkOwner(uid_t owner, std::string* why) {
+    Socket socket = Open(why);
+    if (!socket) return false;
+    rtnl_link* raw = nullptr;
+    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
+    if (r < 0) return Fail(why, kKtInterfaceName, r);
+    Link link(raw);
+    Link change(rtnl_link_alloc());
+    rtnl_link_set_ifalias(change.get(), OwnerMark(owner).c_str());
+    const int changed = rtnl_link_change(socket.get(), link.get(), change.get(), 0);
+    return changed >= 0 || Fail(why, "mark", changed);
 }
 
 bool NetlinkLinkDown(std::string* why) {
@@ -147,7 +214,7 @@ bool NetlinkLinkDown(std::string* why) {
     if (r < 0) return Fail(why, kKtInterfaceName, r);
     Link link(raw);
     return RemoveAddresses(socket.get(), rtnl_link_get_ifindex(link.get()), why) &&
-           SetUp(socket.get(), link.get(), false, why);
+           SetUp(socket.get(), link.get(), false, why, "");
 }
 
 }  // namespace GSM

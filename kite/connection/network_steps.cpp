@@ -41,11 +41,16 @@ bool InterfacePresent() {
     KtThrow(KtErrorSystemCommandFailed);
 }
 
-// Runs the helper; its status, 0 when it did the step.
-int RunHelper(std::initializer_list<std::string> arguments) {
+// Runs the helper with the card's port as its proof; its status, 0 when it
+// did the step. Its environment is the root prefix alone: it takes nothing
+// else from a caller.
+int RunHelper(std::initializer_list<std::string> arguments, int cardPort = -1) {
     std::vector<std::string> argv{NetcfgHelperPath()};
     argv.insert(argv.end(), arguments);
-    return KtRunProgram(argv);
+    std::vector<std::string> environment;
+    const std::string prefix = KtRootPrefix();
+    if (!prefix.empty()) environment.push_back("KITE_ROOT=" + prefix);
+    return KtRunProgramPassing(argv, cardPort, environment);
 }
 
 // A helper that cannot run for this user says so in its one sentence.
@@ -56,8 +61,8 @@ void RaiseHelperFault(int status) {
     KtThrow(fault);
 }
 
-void HelperStep(const char* what, std::initializer_list<std::string> arguments) {
-    const int status = RunHelper(arguments);
+void HelperStep(const char* what, std::initializer_list<std::string> arguments, int cardPort) {
+    const int status = RunHelper(arguments, cardPort);
     if (status == 0) return;
     RaiseHelperFault(status);
     StepFailed(what, "helper status " + std::to_string(status));
@@ -113,7 +118,7 @@ void CheckNetworkHelper() {
     if (status != 0) KtLog(KtLogWarning, "Kt: Network helper check: status %d", status);
 }
 
-void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched) {
+void BringInterfaceUp(NetworkPath path, const char* dottedAddress, int cardPort, bool* touched) {
     KtLog(KtLogInfo, "Kt: Setting up vyn0 interface");
     KtLog(KtLogInfo, "Kt: Network steps through %s", NetworkPathText(path));
     std::string why;
@@ -127,19 +132,24 @@ void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched
             KtRunHostStep(
                 {KtRootedPath(SystemPath::Route), "add", "default", "dev", kKtInterfaceName},
                 "Kt: NdisConnection::RegisterConnection(): 'route'");
+            // The programs leave the mark of whoever had the link before;
+            // the link is root's now. (Without the kernel's interface, as
+            // under a test's stand-in programs, there is nothing to mark.)
+            if (!MarkLinkOwner(geteuid(), &why) && InterfacePresent())
+                KtLog(KtLogWarning, "Kt: Could not mark vyn0 as this user's: %s", why.c_str());
             return;
         case NetworkPath::Netlink:
             *touched = true;
-            if (!NetlinkLinkUp(dottedAddress, &why)) StepFailed("Setting up vyn0", why);
+            if (!NetlinkLinkUp(dottedAddress, geteuid(), &why)) StepFailed("Setting up vyn0", why);
             return;
         case NetworkPath::Helper:
             *touched = true;
-            HelperStep("Setting up vyn0", {"up", kKtInterfaceName, dottedAddress});
+            HelperStep("Setting up vyn0", {"up", kKtInterfaceName, dottedAddress}, cardPort);
             return;
     }
 }
 
-void TakeInterfaceDown(NetworkPath path) {
+void TakeInterfaceDown(NetworkPath path, int cardPort) {
     KtLog(KtLogInfo, "Kt: Bringing down vyn0 interface");
     KtLog(KtLogInfo, "Kt: Network steps through %s", NetworkPathText(path));
     std::string why;
@@ -155,7 +165,7 @@ void TakeInterfaceDown(NetworkPath path) {
             status = NetlinkLinkDown(&why) ? 0 : 1;
             break;
         case NetworkPath::Helper:
-            status = RunHelper({"down", kKtInterfaceName});
+            status = RunHelper({"down", kKtInterfaceName}, cardPort);
             break;
     }
     if (status != 0 && InterfacePresent()) {
@@ -170,12 +180,12 @@ void TakeInterfaceDown(NetworkPath path) {
     if (status != 0) KtLog(KtLogInfo, "Kt: vyn0 interface has gone with the card");
 }
 
-bool GiveServersToResolved(NetworkPath path, const char* dns1, const char* dns2) {
+bool GiveServersToResolved(NetworkPath path, const char* dns1, const char* dns2, int cardPort) {
     KtLog(KtLogInfo, "Kt: Updating name servers through systemd-resolved (%s)",
           path == NetworkPath::Helper ? "the network helper" : "in-process");
     std::string why;
     if (path == NetworkPath::Helper) {
-        const int status = RunHelper({"dns", kKtInterfaceName, dns1, dns2});
+        const int status = RunHelper({"dns", kKtInterfaceName, dns1, dns2}, cardPort);
         if (status == 0) return true;
         why = "helper status " + std::to_string(status);
     } else if (ResolvedSetLink(dns1, dns2, &why)) {
@@ -186,11 +196,11 @@ bool GiveServersToResolved(NetworkPath path, const char* dns1, const char* dns2)
     return false;
 }
 
-void RevertResolvedLink(NetworkPath path) {
+void RevertResolvedLink(NetworkPath path, int cardPort) {
     KtLog(KtLogInfo, "Kt: Withdrawing name servers from systemd-resolved");
     if (!InterfacePresent()) return;  // resolved forgets a link that is gone
     if (path == NetworkPath::Helper) {
-        const int status = RunHelper({"revert-dns", kKtInterfaceName});
+        const int status = RunHelper({"revert-dns", kKtInterfaceName}, cardPort);
         if (status != 0) {
             KtLog(KtLogWarning, "Kt: systemd-resolved kept vyn0's name servers: helper status %d",
                   status);

@@ -7,7 +7,9 @@
 //              holding only CAP_NET_ADMIN), when not root. The window and
 //              kitectl never hold a capability themselves.
 // Each step logs which way it took; a failed step logs why and raises
-// KtErrorSystemCommandFailed.
+// KtErrorSystemCommandFailed. `cardPort` is the descriptor of the card's
+// command port, open and locked by this process (-1 when there is none):
+// the helper acts only for a caller that proves it holds the card.
 #pragma once
 
 #include <string>
@@ -40,16 +42,16 @@ void CheckNetworkHelper();
 
 // Address /32, interface up, default route through it. *touched becomes
 // true once the interface may hold part of it (to be undone on failure).
-void BringInterfaceUp(NetworkPath path, const char* dottedAddress, bool* touched);
+void BringInterfaceUp(NetworkPath path, const char* dottedAddress, int cardPort, bool* touched);
 // Address gone, interface down. An interface that went away with the card
 // counts as down.
-void TakeInterfaceDown(NetworkPath path);
+void TakeInterfaceDown(NetworkPath path, int cardPort);
 
 // The link's name servers in systemd-resolved (Programs counts as Netlink:
 // both run in-process as root). false, after one log line saying why,
 // when resolved did not take them: the caller falls back to the files.
-bool GiveServersToResolved(NetworkPath path, const char* dns1, const char* dns2);
+bool GiveServersToResolved(NetworkPath path, const char* dns1, const char* dns2, int cardPort);
 // Takes them back; failures are logged only.
-void RevertResolvedLink(NetworkPath path);
+void RevertResolvedLink(NetworkPath path, int cardPort);
 
 }  // namespace GSM

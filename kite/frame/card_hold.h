@@ -29,6 +29,8 @@ class KtNodeHold {
     // waiting for a carrier) and takes the hold. The result as KtHoldNode's,
     // or the failure of open.
     KtResult Take(const std::string& path);
+    // The held descriptor, -1 when there is no hold.
+    int Descriptor() const { return fd_; }
 
   private:
     int fd_ = -1;

@@ -45,6 +45,9 @@ class Port : public Thread {
     void SetGoingDown(int on) { goingDown_.store(on ? 1 : 0); }
     int IsGoingDown() const { return goingDown_.load(); }
     int IsOpen() const { return fd_.load() != -1; }
+    // The open, locked descriptor (-1 when closed): the proof a helper
+    // program asks for that this process holds the card.
+    int Descriptor() const { return fd_.load(); }
     // While set, received bytes are not shown in the traffic log: the card
     // may be echoing a command that carries a secret.
     void SetQuietReads(int on) { quietReads_.store(on ? 1 : 0); }

@@ -12,9 +12,11 @@
 
 #include "connection/connection_fixture.h"
 #include "kite/communicator/card_info.h"
+#include "kite/connection/host_files.h"
 #include "kite/connection/ndis_connection.h"
 #include "kite/device/device.h"
 #include "kite/device/device_types.h"
+#include "kite/frame/card_hold.h"
 #include "kite/kite.h"
 #include "support/test_seam.h"
 
@@ -26,6 +28,8 @@ const std::string kConnectedResolvConf = "nameserver\t192.0.2.53\nnameserver\t19
 const Lines kHostUp = {"ifconfig vyn0 192.0.2.10 netmask 255.255.255.255 up",
                        "route add default dev vyn0"};
 const char* const kBackup = "etc/resolv.conf.vyn0_backup";
+// The mark that vyn0's record may be with resolvconf.
+const char* const kResolvconfMark = "run/wayfarerlink-vyn0.resolvconf";
 
 class Connection : public ConnectionFixture {
   protected:
@@ -382,6 +386,28 @@ TEST_F(ConnectionBackup, DisconnectWithoutBackupLeavesResolvConfAlone) {
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), "changed by someone\n");
 }
 
+// A backup of this program's that could not be put back on disconnect (it
+// is larger than a name-server file can be) would leave the network's name
+// servers in place for good: the connect's name-server step is refused and
+// resolv.conf is never replaced.
+TEST_F(ConnectionBackup, BackupThatCouldNotBePutBackRefusesTheNameServers) {
+    ASSERT_TRUE(PlugInitialized());
+    const off_t sizes[] = {static_cast<off_t>(kKtHostFileLimit + 1), off_t{1} << 30};
+    size_t errors = 0;
+    for (const off_t size : sizes) {
+        WriteHostFile(kBackup, "");
+        ASSERT_EQ(truncate(HostPath(kBackup).c_str(), size), 0);
+        ASSERT_EQ(KtConnect("internet", nullptr, nullptr), 0);
+        ASSERT_TRUE(notifications.WaitForErrors(++errors, std::chrono::milliseconds(5000))) << size;
+        EXPECT_EQ(notifications.Errors().back().code, KtErrorSystemCommandFailed) << size;
+        ASSERT_TRUE(WaitForConnectionState(GSM::Disconnected)) << size;
+        EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf) << size;
+        struct stat info {};
+        ASSERT_EQ(stat(HostPath(kBackup).c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, size);
+    }
+}
+
 // ---- resolvconf -------------------------------------------------------------------------
 
 class ConnectionResolvconf : public ConnectionFixture {
@@ -412,6 +438,40 @@ TEST_F(ConnectionResolvconf, RecordIsAddedAndWithdrawn) {
     expected.push_back("resolvconf -d vyn0");
     EXPECT_EQ(HostLog(), expected);
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+}
+
+// A run that died while its record was with resolvconf leaves the mark, and
+// the next start withdraws the record, once; not while another program has
+// the card, whose record may be live.
+TEST_F(ConnectionResolvconf, RecordLeftByARunThatDiedIsWithdrawnAtStart) {
+    ASSERT_TRUE(PlugInitialized());
+    ASSERT_EQ(KtConnect("internet", nullptr, nullptr), 0);
+    ASSERT_TRUE(WaitForConnectionState(GSM::Connected));
+    EXPECT_TRUE(HostFileExists(kResolvconfMark));
+    ASSERT_EQ(KtDisconnect(), 0);
+    EXPECT_FALSE(HostFileExists(kResolvconfMark));
+    KtUninitialize();
+
+    // As the run killed while connected left it.
+    WriteHostFile(kResolvconfMark, "");
+    const Lines before = HostLog();
+    {
+        KtNodeHold other;
+        ASSERT_EQ(other.Take(HostPath("dev/ttyHS0")), KtSuccess);
+        ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
+        EXPECT_EQ(HostLog(), before);
+        KtUninitialize();
+    }
+    EXPECT_TRUE(HostFileExists(kResolvconfMark));
+
+    ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
+    Lines expected = before;
+    expected.push_back("resolvconf -d vyn0");
+    EXPECT_EQ(HostLog(), expected);
+    EXPECT_FALSE(HostFileExists(kResolvconfMark));
+    ASSERT_TRUE(WaitForDeviceState(GSM::Found));
+    ASSERT_EQ(KtInitDevice(1, 0), 0);
+    EXPECT_EQ(HostLog(), expected);
 }
 
 class ConnectionResolvconfFailing : public ConnectionResolvconf {

@@ -316,6 +316,27 @@ TEST_F(NetworkSystemResolvconf, ConnectAndDisconnect) {
     }
 }
 
+// A run killed while connected left vyn0's record with resolvconf (and its
+// mark): the next start withdraws it, so /etc/resolv.conf names only the
+// host's servers again.
+TEST_F(NetworkSystemResolvconf, RecordOfARunThatDiedIsGoneAfterTheNextStart) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_TRUE(PlugInitialized(WithInterface()));
+    const std::string before = EtcResolvConf();
+    KtUninitialize();
+    WriteHostFile("dead-record", "nameserver 10.11.12.13\nnameserver 10.11.12.14\n");
+    ASSERT_EQ(
+        KtRunProgram({HostPath("sbin/resolvconf"), "-a", "vyn0"}, HostPath("dead-record").c_str()),
+        0);
+    mkdir(HostPath("run").c_str(), 0755);
+    WriteHostFile("run/wayfarerlink-vyn0.resolvconf", "");
+    ASSERT_TRUE(Contains(EtcResolvConf(), "nameserver 10.11.12.13")) << EtcResolvConf();
+
+    ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
+    EXPECT_FALSE(Contains(EtcResolvConf(), "10.11.12.1")) << EtcResolvConf();
+    EXPECT_EQ(EtcResolvConf(), before);
+}
+
 // ---- ifconfig and route, or netlink ---------------------------------------------------
 
 namespace {
@@ -371,6 +392,28 @@ TEST_F(NetworkSystem, ProgramsAndNetlinkLeaveTheSameHostState) {
     }
     EXPECT_EQ(connected[0], connected[1]);
     EXPECT_EQ(disconnected[0], disconnected[1]);
+}
+
+// Whoever had the link before, a link root's program configured is marked
+// as root's, either way: the network helper then changes it only for root.
+TEST_F(NetworkSystem, RootsLinkIsMarkedAsRootsEitherWay) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    ASSERT_TRUE(PlugInitialized(WithInterface()));
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "ifconfig and route" : "netlink");
+        if (way == 1) {
+            ASSERT_EQ(unlink(HostPath("sbin/ifconfig").c_str()), 0);
+            ASSERT_EQ(unlink(HostPath("sbin/route").c_str()), 0);
+        }
+        ASSERT_EQ(
+            Capture({"/sbin/ip", "link", "set", "dev", "vyn0", "alias", "wayfarerlink uid 65534"})
+                .status,
+            0);
+        ConnectAndWait();
+        const std::string link = Capture({"/sbin/ip", "link", "show", "dev", "vyn0"}).output;
+        EXPECT_TRUE(Contains(link, "alias wayfarerlink uid 0")) << link;
+        ASSERT_EQ(KtDisconnect(), 0);
+    }
 }
 
 TEST_F(NetworkSystem, NetlinkCardPulledWhileConnectedLeavesTheHostClean) {

@@ -134,8 +134,10 @@ TEST_F(HostSafety, OversizedNameServerFilesAreRefused) {
     }
 }
 
-// A run killed between creating a backup's temporary file and renaming it
-// leaves the file; the next start removes exactly those.
+// A run killed between creating a temporary file of the backup or of
+// resolv.conf itself and renaming it leaves the file; the next start removes
+// exactly those (named as only this program names them), and nothing another
+// program or user left beside them.
 TEST_F(HostSafety, StaleTemporaryBackupsAreRemovedAtStart) {
     struct Case {
         const char* name;
@@ -143,14 +145,19 @@ TEST_F(HostSafety, StaleTemporaryBackupsAreRemovedAtStart) {
         uid_t owner;
         bool removed;
     } cases[] = {
-        {"etc/resolv.conf.vyn0_backup.Ab12Cd", false, 0, true},
-        {"etc/resolv.conf.vyn0_backup.zzzzzz", false, 0, true},
-        {"etc/resolv.conf.vyn0_backup.Ab12C", false, 0, false},
-        {"etc/resolv.conf.vyn0_backup.Ab12Cd7", false, 0, false},
-        {"etc/resolv.conf.vyn0_backup.Ab-2Cd", false, 0, false},
+        {"etc/resolv.conf.vyn0_backup.vyn0_new.Ab12Cd", false, 0, true},
+        {"etc/resolv.conf.vyn0_backup.vyn0_new.zzzzzz", false, 0, true},
+        {"etc/resolv.conf.vyn0_backup.vyn0_new.Ab12C", false, 0, false},
+        {"etc/resolv.conf.vyn0_backup.vyn0_new.Ab12Cd7", false, 0, false},
+        {"etc/resolv.conf.vyn0_backup.vyn0_new.Ab-2Cd", false, 0, false},
+        {"etc/resolv.conf.vyn0_backup.vyn0_new.Link01", true, 0, false},
+        {"etc/resolv.conf.vyn0_backup.vyn0_new.Other1", false, kOtherUser, false},
+        {"etc/resolv.conf.vyn0_new.a1B2c3", false, 0, true},
+        {"etc/resolv.conf.vyn0_new.a1B2c", false, 0, false},
+        {"etc/resolv.conf.vyn0_new.Link02", true, 0, false},
+        {"etc/resolv.conf.vyn0_new.Other2", false, kOtherUser, false},
+        // Another program's temporary file of resolv.conf.
         {"etc/resolv.conf.Ab12Cd", false, 0, false},
-        {"etc/resolv.conf.vyn0_backup.Link01", true, 0, false},
-        {"etc/resolv.conf.vyn0_backup.Other1", false, kOtherUser, false},
     };
     for (Case& c : cases) {
         c.owner = c.owner == 0 ? geteuid() : c.owner;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // wayfarerlink-netcfg: the network steps of a connection for vyn0, for a
 // program that runs without privileges. Installed with the one capability
-// CAP_NET_ADMIN and nothing else; no toolkit, no settings, no environment:
+// CAP_NET_ADMIN and nothing else, mode 0750 for root and the group netdev;
+// no toolkit, no settings, no environment but the card's root prefix:
 //
 //   wayfarerlink-netcfg up vyn0 <a.b.c.d>          address /32, up, default route
 //   wayfarerlink-netcfg down vyn0                  addresses gone, down
@@ -10,9 +11,15 @@
 //   wayfarerlink-netcfg check vyn0                 status 0 when it holds
 //                                                  CAP_NET_ADMIN, 3 when not
 //
-// Any other interface, address form or argument count is refused with
-// status 2 before anything is done; a step that fails exits 1 with one
-// line on standard error.
+// Every step but check needs the card's command port, open and locked by
+// the caller, as descriptor 3. down and revert-dns, and up over a link that
+// is configured, are done only for the user who brought vyn0 up, or root.
+//
+// Any other interface, address form or argument count, and an address no
+// host may have, is refused with status 2 before anything is done; a
+// caller outside the group gets 126, a caller who does not hold the card
+// or the link gets 4; a step that fails exits 1 with one line on standard
+// error.
 #include <arpa/inet.h>
 #include <linux/capability.h>
 #include <stdio.h>
@@ -28,18 +35,26 @@
 #include "kite/connection/netlink_link.h"
 #include "kite/connection/resolved_link.h"
 #include "kite/frame/platform_root.h"
+#include "tools/netcfg/caller_checks.h"
+#include "tools/netcfg/clean_start.h"
 
 namespace {
 
 constexpr int kBadArguments = 2;
+constexpr int kNotInGroup = 126;  // what the shell says of a program one may not run
+constexpr int kRefused = 4;
 
 // Four decimal numbers 0..255 with dots, nothing else (no hexadecimal, no
 // short forms, no spaces).
-bool IsDottedIpv4(const char* text) {
-    in_addr address{};
+bool ParseDottedIpv4(const char* text, in_addr* address) {
     if (std::strlen(text) > 15 || std::strspn(text, "0123456789.") != std::strlen(text))
         return false;
-    return inet_pton(AF_INET, text, &address) == 1;
+    return inet_pton(AF_INET, text, address) == 1;
+}
+
+bool IsDottedIpv4(const char* text) {
+    in_addr address{};
+    return ParseDottedIpv4(text, &address);
 }
 
 // Whether CAP_NET_ADMIN is in this process's effective set: a copy of the
@@ -59,40 +74,69 @@ int Usage() {
     return kBadArguments;
 }
 
-int Done(bool ok, const char* step, const std::string& why) {
-    if (ok) return 0;
+int Say(int status, const char* step, const std::string& why) {
     fprintf(stderr, "wayfarerlink-netcfg: %s: %s\n", step, why.c_str());
-    return 1;
+    return status;
+}
+
+int Done(bool ok, const char* step, const std::string& why) {
+    return ok ? 0 : Say(1, step, why);
+}
+
+// Whether this caller may change the link as it is now: root always; any
+// other user a link that is theirs, or one that is nobody's (no address,
+// no mark).
+bool MayChangeLink(std::string* why) {
+    if (getuid() == 0) return true;
+    GSM::LinkOwnership link;
+    if (!GSM::ReadLinkOwnership(&link, why)) return false;
+    if (!link.present || (link.marked && link.uid == getuid())) return true;
+    if (!link.configured && !link.marked) return true;
+    *why = link.marked ? "vyn0 was brought up by user " + std::to_string(link.uid) +
+                             "; only that user or root may change it"
+                       : "vyn0 was configured by root; only root may change it";
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Nothing the caller's environment names is used: no root prefix, no
-    // bus address, no locale, no modules.
-    clearenv();
+    std::string why;
+    const std::string prefix = netcfg::TakeRootPrefix();
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
 
     if (argc < 3 || std::strcmp(argv[2], kKtInterfaceName) != 0) return Usage();
     const std::string command = argv[1];
     const int extra = argc - 3;
-    std::string why;
-    if (command == "up" && extra == 1 && IsDottedIpv4(argv[3])) {
-        return Done(GSM::NetlinkLinkUp(argv[3], &why), "up", why);
+    in_addr address{};
+    const bool up = command == "up" && extra == 1 && ParseDottedIpv4(argv[3], &address);
+    const bool known =
+        up || (command == "down" && extra == 0) ||
+        (command == "dns" && extra == 2 && IsDottedIpv4(argv[3]) && IsDottedIpv4(argv[4])) ||
+        (command == "revert-dns" && extra == 0) || (command == "check" && extra == 0);
+    if (!known) return Usage();
+    if (up && !netcfg::IsUsableAddressClass(address)) {
+        netcfg::IsUsableAddress(address, &why);
+        return Say(kBadArguments, "up", why);
     }
-    if (command == "down" && extra == 0) {
-        return Done(GSM::NetlinkLinkDown(&why), "down", why);
-    }
-    if (command == "dns" && extra == 2 && IsDottedIpv4(argv[3]) && IsDottedIpv4(argv[4])) {
-        return Done(GSM::ResolvedSetLink(argv[3], argv[4], &why), "dns", why);
-    }
-    if (command == "check" && extra == 0) {
+    if (!netcfg::MayRunHelper(&why)) return Say(kNotInGroup, command.c_str(), why);
+
+    if (command == "check") {
         if (HoldsNetAdmin()) return 0;
         fputs("wayfarerlink-netcfg: runs without CAP_NET_ADMIN\n", stderr);
         return GSM::kHelperStatusNoCapability;
     }
-    if (command == "revert-dns" && extra == 0) {
-        return Done(GSM::ResolvedRevertLink(&why), "revert-dns", why);
+    std::string root;
+    if (!netcfg::TrustedRoot(prefix, &root, &why) ||
+        !netcfg::HoldsCard(netcfg::kCardPortDescriptor, root, &why))
+        return Say(kRefused, command.c_str(), why);
+    if (!MayChangeLink(&why)) return Say(kRefused, command.c_str(), why);
+
+    if (up) {
+        if (!netcfg::IsUsableAddress(address, &why)) return Say(kBadArguments, "up", why);
+        return Done(GSM::NetlinkLinkUp(argv[3], getuid(), &why), "up", why);
     }
-    return Usage();
+    if (command == "down") return Done(GSM::NetlinkLinkDown(&why), "down", why);
+    if (command == "dns") return Done(GSM::ResolvedSetLink(argv[3], argv[4], &why), "dns", why);
+    return Done(GSM::ResolvedRevertLink(&why), "revert-dns", why);
 }
