@@ -1,48 +1,53 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/app_settings.h"
 
-#include <sys/stat.h>
 #include <wx/fileconf.h>
-#include <wx/filename.h>
+#include <wx/sstream.h>
 
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "app/app_log.h"
+#include "profile/bounded_file.h"
+#include "profile/private_file.h"
 
 namespace {
 
 std::unique_ptr<ConnectionSettings> current;
 
-std::unique_ptr<wxFileConfig> OpenFile(const std::string& path) {
-    auto config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString(path),
-                                                 wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    // A '$' in a password is a character, not a variable.
-    config->SetExpandEnvVars(false);
-    config->SetUmask(0077);
-    config->SetPath(wxString("/") + kSettingsGroup);
-    return config;
-}
-
 ConnectionSettings ReadFile() {
     const std::string path = SettingsFilePath();
-    std::map<std::string, std::string> values;
-    if (wxFileName::FileExists(path)) {
-        std::unique_ptr<wxFileConfig> config = OpenFile(path);
-        wxString key;
-        long cookie = 0;
-        for (bool more = config->GetFirstEntry(key, cookie); more;
-             more = config->GetNextEntry(key, cookie)) {
-            wxString value;
-            config->Read(key, &value);
-            values[key.ToStdString()] = value.ToStdString(wxConvUTF8);
-        }
-    }
+    // The same reader as kitectl's, so both see the same file the same way.
+    std::string problem;
+    const std::map<std::string, std::string> values = ReadSettingsGroup(path, &problem);
+    if (!problem.empty()) AppLogLine(problem.c_str());
     std::vector<std::string> wrongKeys;
     ConnectionSettings settings = SettingsFromValues(values, &wrongKeys);
     if (!wrongKeys.empty()) AppLogLine(WrongSettingsLine(path, wrongKeys).c_str());
     return settings;
+}
+
+// The file's text with the settings written in, in wxFileConfig's format:
+// what else the file holds is kept. A file that cannot be read (a link, a
+// FIFO, one too large) is not ours to keep and is replaced.
+std::string SettingsText(const std::string& path, const ConnectionSettings& settings) {
+    const BoundedFile old = ReadBoundedFile(path, BoundedRules{kSettingsMaxBytes});
+    wxStringInputStream input(old.result == BoundedRead::Read ? wxString::FromUTF8(old.content)
+                                                              : wxString());
+    wxFileConfig config(input, wxConvUTF8);
+    // A '$' in a password is a character, not a variable.
+    config.SetExpandEnvVars(false);
+    config.SetPath(wxString("/") + kSettingsGroup);
+    config.Write(kKeyUser, wxString::FromUTF8(settings.user));
+    config.Write(kKeyPassword, wxString::FromUTF8(settings.password));
+    config.Write(kKeyReconnect, settings.reconnectAutomatically);
+    config.Write(kKeyConnectWhenReady, settings.connectWhenReady);
+    config.Write(kKeyAllowRoaming, settings.allowRoaming);
+    wxString text;
+    wxStringOutputStream output(&text, wxConvUTF8);
+    config.Save(output, wxConvUTF8);
+    return text.utf8_string();
 }
 
 }  // namespace
@@ -53,26 +58,19 @@ const ConnectionSettings& AppSettings::Current() {
 }
 
 bool AppSettings::Save(const ConnectionSettings& settings, std::string* problem) {
-    const std::string path = SettingsFilePath();
-    const wxFileName name(path);
-    if (!wxFileName::Mkdir(name.GetPath(), 0700, wxPATH_MKDIR_FULL)) {
-        if (problem) *problem = "cannot create " + name.GetPath().ToStdString();
-        return false;
-    }
-    {
-        std::unique_ptr<wxFileConfig> config = OpenFile(path);
-        config->Write(kKeyUser, wxString(settings.user));
-        config->Write(kKeyPassword, wxString(settings.password));
-        config->Write(kKeyReconnect, settings.reconnectAutomatically);
-        config->Write(kKeyConnectWhenReady, settings.connectWhenReady);
-        config->Write(kKeyAllowRoaming, settings.allowRoaming);
-        if (!config->Flush()) {
-            if (problem) *problem = "cannot write " + path;
+    // The library's rule: what it would refuse at Connect is never stored.
+    for (const std::string* text : {&settings.user, &settings.password}) {
+        if (!CredentialProblem(*text).empty()) {
+            if (problem) {
+                *problem =
+                    std::string(text == &settings.user ? "the user name " : "the password ") +
+                    CredentialProblem(*text);
+            }
             return false;
         }
     }
-    // A file made earlier by hand may have a wider mode.
-    chmod(path.c_str(), 0600);
+    const std::string path = SettingsFilePath();
+    if (!WritePrivateFile(path, SettingsText(path, settings), problem)) return false;
     current = std::make_unique<ConnectionSettings>(settings);
     return true;
 }

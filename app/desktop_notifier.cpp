@@ -52,8 +52,13 @@ __attribute__((weak)) void ShowDesktopNotification(const std::string& summary,
             return;
         }
     }
-    NotifyNotification* notification =
-        notify_notification_new(summary.c_str(), body.c_str(), nullptr);
+    // Services read summary and body as markup: a received message's text
+    // must show as it is, never as bold type, a hidden link or an image.
+    gchar* shownSummary = g_markup_escape_text(summary.c_str(), -1);
+    gchar* shownBody = g_markup_escape_text(body.c_str(), -1);
+    NotifyNotification* notification = notify_notification_new(shownSummary, shownBody, nullptr);
+    g_free(shownSummary);
+    g_free(shownBody);
     if (notification == nullptr) return;
     if (onClick) {
         notify_notification_add_action(notification, "default", "Open", OnClicked,

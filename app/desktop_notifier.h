@@ -10,6 +10,7 @@
 #include <string>
 
 // Shows a notification; onClick (may be empty) runs when the user clicks it.
+// Summary and body are plain text (escaped before they reach the service).
 // A test program links its own definition in place of this one.
 void ShowDesktopNotification(const std::string& summary, const std::string& body,
                              std::function<void()> onClick = nullptr);

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/frame_messages.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "app/app_library.h"
 #include "app/compose_counter.h"
@@ -101,15 +105,29 @@ FrameMessages::FrameMessages(wxWindow* parent)
     ussdCancelButton->Bind(wxEVT_BUTTON, &FrameMessages::OnUssdCancel, this);
 
     // The balance code of the SIM's own network, where the provider
-    // database gives one.
+    // database gives one. The database is a file of some hundred KiB: it is
+    // read off the window's thread, and the button waits for the answer.
+    balanceButton->Enable(false);
     char imsi[kImsiSize] = {};
     AppLibrary* library = TheAppLibrary();
     if (library && library->GetImsi(imsi, sizeof imsi) >= 0) {
         imsi[kImsiSize - 1] = '\0';
-        balanceCode = BalanceCheckCodeForImsi(KtRootedPath(SystemPath::ProviderDatabase), imsi);
+        // The weak reference is made, used and dropped on the window's
+        // thread only; the reading thread just hands it on.
+        auto self = std::make_shared<wxWeakRef<FrameMessages>>(this);
+        std::thread([self = std::move(self), path = KtRootedPath(SystemPath::ProviderDatabase),
+                     imsiText = std::string(imsi)]() mutable {
+            std::string code = BalanceCheckCodeForImsi(path, imsiText);
+            if (wxTheApp == nullptr) return;
+            wxTheApp->CallAfter([self = std::move(self), code = std::move(code)] {
+                FrameMessages* window = self->get();
+                if (window == nullptr || code.empty()) return;
+                window->balanceCode = code;
+                window->balanceButton->Enable(true);
+                window->balanceButton->SetToolTip(wxString("Sends ") + code);
+            });
+        }).detach();
     }
-    balanceButton->Enable(!balanceCode.empty());
-    if (!balanceCode.empty()) balanceButton->SetToolTip(wxString("Sends ") + balanceCode);
     SetUssdMenu(false);
     wxCommandEvent none;
     OnComposeChanged(none);

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "app/app_log.h"
 #include "kite/frame/platform_root.h"
+#include "profile/bounded_file.h"
 
 const char kStandbyFirstLine[] = "#!/bin/sh\n";
 // No sudo: the ACPI script already runs as root, and a missing or
@@ -31,12 +31,6 @@ namespace {
 constexpr std::size_t kFirstLineLength = sizeof kStandbyFirstLine - 1;
 constexpr std::size_t kNotificationLength = sizeof kStandbyNotificationLine - 1;
 constexpr std::size_t kEarlierNotificationLength = sizeof kStandbyEarlierNotificationLine - 1;
-// Enough of the script to hold the first line and either notification line.
-constexpr std::size_t kHeadLength =
-    kFirstLineLength + (kNotificationLength > kEarlierNotificationLength
-                            ? kNotificationLength
-                            : kEarlierNotificationLength);
-constexpr std::size_t kCopyChunk = 256;
 constexpr mode_t kPermissionBits = 07777;
 
 struct FileCloser {
@@ -46,24 +40,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool WriteFully(std::FILE* file, const char* data, std::size_t size) {
     return std::fwrite(data, 1, size, file) == size;
-}
-
-// Copies the script from its current position to its end.
-bool CopyRest(std::FILE* from, std::FILE* to) {
-    char chunk[kCopyChunk];
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, kCopyChunk, from);
-        if (n == kCopyChunk || std::feof(from)) {
-            if (n > 0 && !WriteFully(to, chunk, n)) {
-                AppLogPrintf("File write error during copying the file contents (%d)\n", errno);
-                return false;
-            }
-        } else {
-            AppLogPrintf("File read error during copying the file contents (%d)\n", errno);
-            return false;
-        }
-        if (std::feof(from)) return true;
-    }
 }
 
 // Whether the got bytes after the first line start with the line.
@@ -103,40 +79,34 @@ StandbyPatch PatchStandbyScript() {
     const std::string patchedPath = KtRootedPath(SystemPath::StandbyScriptPatched);
     const std::string backupPath = KtRootedPath(SystemPath::StandbyScriptBackup);
 
-    std::unique_ptr<char[]> head(new (std::nothrow) char[kHeadLength]);
-    if (!head) {
-        AppLogLine("Not enough memory!");
-        return StandbyPatch::OutOfMemory;
-    }
-
-    File script(std::fopen(scriptPath.c_str(), "rbe"));
-    if (!script) {
+    // Root runs the script: it is read only when it is a regular file with
+    // this one name, of a script's size, never through a link and never
+    // waiting on a FIFO.
+    const BoundedFile script =
+        ReadBoundedFile(scriptPath, BoundedRules{kStandbyScriptMaxBytes, true});
+    if (script.result != BoundedRead::Read) {
         AppLogLine(
             "Could not open the standby script, probably incompatible system or insufficient "
             "rights.");
-        return StandbyPatch::NoScript;
+        return script.result == BoundedRead::Missing || script.result == BoundedRead::Unreadable
+                   ? StandbyPatch::NoScript
+                   : StandbyPatch::Refused;
     }
-    const std::size_t got = std::fread(head.get(), 1, kHeadLength, script.get());
+    const char* head = script.content.data();
+    const std::size_t got = script.content.size();
     if (got < kFirstLineLength) {
-        AppLogPrintf("Standby script is either too short or cannot read it (%d)\n", errno);
+        AppLogPrintf("Standby script is either too short or cannot read it (%d)\n", 0);
         return StandbyPatch::TooShort;
     }
-    if (std::memcmp(head.get(), kStandbyFirstLine, kFirstLineLength) != 0) {
+    if (std::memcmp(head, kStandbyFirstLine, kFirstLineLength) != 0) {
         AppLogLine("First line of the standby script does not match, skipping its patching");
         return StandbyPatch::ForeignFirstLine;
     }
     // A script shorter than both lines cannot hold the notification.
-    if (HasLineAfterFirst(head.get(), got, kStandbyNotificationLine, kNotificationLength) ||
-        HasLineAfterFirst(head.get(), got, kStandbyEarlierNotificationLine,
-                          kEarlierNotificationLength)) {
+    if (HasLineAfterFirst(head, got, kStandbyNotificationLine, kNotificationLength) ||
+        HasLineAfterFirst(head, got, kStandbyEarlierNotificationLine, kEarlierNotificationLength)) {
         AppLogLine("Standby script looks properly patched.");
         return StandbyPatch::AlreadyPatched;
-    }
-    // The patched script keeps the script's own permissions.
-    struct stat scriptInfo {};
-    if (fstat(fileno(script.get()), &scriptInfo) != 0) {
-        AppLogPrintf("Standby script is either too short or cannot read it (%d)\n", errno);
-        return StandbyPatch::TooShort;
     }
 
     AppLogLine("Patching standby script...");
@@ -150,15 +120,10 @@ StandbyPatch PatchStandbyScript() {
         AppLogLine("Could not write the first two lines to the temp patch file!");
         return StandbyPatch::CannotWriteHead;
     }
-    if (std::fseek(script.get(), static_cast<long>(kFirstLineLength), SEEK_SET) != 0) {
-        AppLogPrintf("Could not set file position for the standby script (%d)\n", errno);
-        return StandbyPatch::CannotSeek;
-    }
-    if (!CopyRest(script.get(), patched.get())) {
+    if (!WriteFully(patched.get(), head + kFirstLineLength, got - kFirstLineLength)) {
         AppLogPrintf("Could not copy standby script contents to the temp patch file (%d)\n", errno);
         return StandbyPatch::CannotCopy;
     }
-    script.reset();
     // Buffered bytes reach the disk only here; a copy that cannot be
     // completed must not replace the script.
     if (std::fflush(patched.get()) != 0) {
@@ -166,7 +131,12 @@ StandbyPatch PatchStandbyScript() {
         return StandbyPatch::CannotCopy;
     }
     // On the open file, never by name: the name could be swapped meanwhile.
-    if (fchmod(fileno(patched.get()), scriptInfo.st_mode & kPermissionBits) != 0) {
+    // The script keeps its owner (whoever may write the folder, root's
+    // script stays root's: a copy that cannot be given to its owner is not
+    // installed) and then its mode (a change of owner clears set-id bits).
+    const int patchedFd = fileno(patched.get());
+    if (fchown(patchedFd, script.info.st_uid, script.info.st_gid) != 0 ||
+        fchmod(patchedFd, script.info.st_mode & kPermissionBits) != 0 || fsync(patchedFd) != 0) {
         AppLogPrintf("Could not set permissions of the patched standby script (%d)\n", errno);
         return StandbyPatch::CannotSetMode;
     }
@@ -174,7 +144,6 @@ StandbyPatch PatchStandbyScript() {
         AppLogPrintf("Could not copy standby script contents to the temp patch file (%d)\n", errno);
         return StandbyPatch::CannotCopy;
     }
-    head.reset();
 
     unlink(backupPath.c_str());  // whether there was one does not matter
     if (rename(scriptPath.c_str(), backupPath.c_str()) != 0) {

@@ -4,8 +4,9 @@
 // "#!/bin/sh" line, the script is rewritten with the line inserted there and
 // the old script kept as a backup (either this version's line or an earlier
 // version's counts as present). The patched script keeps the old one's
-// permissions, and no link is ever followed when writing. Runs once per start; every failure only
-// ends the patching (with its log line) and never the start-up.
+// owner and permissions, and no link is ever followed, neither when reading
+// nor when writing. Runs once per start; every failure only ends the
+// patching (with its log line) and never the start-up.
 #pragma once
 
 #include <cstddef>
@@ -18,16 +19,19 @@ extern const char kStandbyNotificationLine[];
 // The line earlier versions inserted; a script with it counts as patched.
 extern const char kStandbyEarlierNotificationLine[];
 
+// Only a regular file with one name, at most this size, is read as the
+// script (ReadBoundedFile).
+constexpr std::size_t kStandbyScriptMaxBytes = 1024 * 1024;
+
 enum class StandbyPatch {
     Patched,
     AlreadyPatched,
-    OutOfMemory,
     NoScript,
+    Refused,  // a link, FIFO, device or folder, a second name, or too large
     TooShort,
     ForeignFirstLine,
     CannotCreateTemp,
     CannotWriteHead,
-    CannotSeek,
     CannotCopy,
     CannotSetMode,
     CannotRenameScript,

@@ -2,9 +2,10 @@
 #include "profile/connection_settings.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "kite/kite.h"
+#include "profile/bounded_file.h"
 #include "profile/text_problem.h"
 
 const char* const kSettingsGroup = "Connection";
@@ -117,8 +118,16 @@ std::string UnescapeConfigValue(const std::string& raw) {
 std::map<std::string, std::string> ReadSettingsGroup(const std::string& path,
                                                      std::string* problem) {
     std::map<std::string, std::string> values;
-    std::ifstream file(path);
-    if (!file) return values;
+    const BoundedFile read = ReadBoundedFile(path, BoundedRules{kSettingsMaxBytes});
+    if (read.result == BoundedRead::Missing) return values;
+    if (read.result != BoundedRead::Read) {
+        if (problem) {
+            *problem = "Settings in " + path + " not read: the file " +
+                       BoundedReadWords(read.result, kSettingsMaxBytes);
+        }
+        return values;
+    }
+    std::istringstream file(read.content);
     std::string line;
     bool inGroup = false;
     while (std::getline(file, line)) {
@@ -132,6 +141,5 @@ std::map<std::string, std::string> ReadSettingsGroup(const std::string& path,
         if (!inGroup || equals == std::string::npos) continue;
         values[Trim(text.substr(0, equals))] = UnescapeConfigValue(Trim(text.substr(equals + 1)));
     }
-    if (file.bad() && problem) *problem = "cannot read " + path;
     return values;
 }

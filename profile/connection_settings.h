@@ -8,6 +8,7 @@
 // password).
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,8 +49,12 @@ ConnectionSettings SettingsFromValues(const std::map<std::string, std::string>& 
 std::string WrongSettingsLine(const std::string& path, const std::vector<std::string>& wrongKeys);
 
 // Reads the group's raw texts from a file written by wxFileConfig (key=value
-// lines under "[Connection]", values in its escaping). A missing file gives
-// no values and no problem; an unreadable one sets *problem.
+// lines under "[Connection]", values in its escaping). The window and kitectl
+// both read it so. Only a regular file of at most kSettingsMaxBytes is read,
+// never through a link and never waiting (ReadBoundedFile). A missing file
+// gives no values and no problem; a refused or unreadable one gives no values
+// and sets *problem.
+constexpr size_t kSettingsMaxBytes = 64 * 1024;
 std::map<std::string, std::string> ReadSettingsGroup(const std::string& path, std::string* problem);
 
 // One value as wxFileConfig writes it, back to its text: surrounding quotes

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "profile/provider_balance.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "profile/provider_database.h"
 #include "profile/xml_nodes.h"
 
 namespace {
@@ -47,27 +47,36 @@ std::string Search(const xmlNode* root, const std::string& mcc, const std::strin
     return "";
 }
 
+// The database as a tree, or null when it cannot be read or is refused (a
+// broken file simply gives no code).
+xml::Document ReadDatabase(const std::string& databasePath) {
+    const BoundedFile file = ReadProviderDatabase(databasePath);
+    if (file.result != BoundedRead::Read) return nullptr;
+    std::string why;
+    xml::Document document = xml::ParseDocument(file.content, &why);
+    if (!document) return nullptr;
+    const xmlNode* root = xmlDocGetRootElement(document.get());
+    if (root == nullptr || !Named(root, "serviceproviders")) return nullptr;
+    return document;
+}
+
 }  // namespace
 
 std::string BalanceCheckCode(const std::string& databasePath, const std::string& mcc,
                              const std::string& mnc) {
     if (mcc.empty() || mnc.empty()) return "";
-    // No network access, no entity expansion, no messages on stderr: the
-    // file is data, and a broken one simply gives no code.
-    xmlDoc* document = xmlReadFile(databasePath.c_str(), nullptr,
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (document == nullptr) return "";
-    std::string code;
-    const xmlNode* root = xmlDocGetRootElement(document);
-    if (root != nullptr && Named(root, "serviceproviders")) code = Search(root, mcc, mnc);
-    xmlFreeDoc(document);
-    return code;
+    const xml::Document document = ReadDatabase(databasePath);
+    if (!document) return "";
+    return Search(xmlDocGetRootElement(document.get()), mcc, mnc);
 }
 
 std::string BalanceCheckCodeForImsi(const std::string& databasePath, const std::string& imsi) {
     if (imsi.size() < 6 || imsi.find_first_not_of("0123456789") != std::string::npos) return "";
+    const xml::Document document = ReadDatabase(databasePath);
+    if (!document) return "";
+    const xmlNode* root = xmlDocGetRootElement(document.get());
     const std::string mcc = imsi.substr(0, 3);
-    std::string code = BalanceCheckCode(databasePath, mcc, imsi.substr(3, 2));
-    if (code.empty()) code = BalanceCheckCode(databasePath, mcc, imsi.substr(3, 3));
+    std::string code = Search(root, mcc, imsi.substr(3, 2));
+    if (code.empty()) code = Search(root, mcc, imsi.substr(3, 3));
     return code;
 }

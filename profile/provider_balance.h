@@ -6,8 +6,10 @@
 
 #include <string>
 
-// The code ("*100#"), or "" when the file cannot be read, the network is
-// not listed or its provider gives no balance code.
+// The code ("*100#"), or "" when the file cannot be read or is refused (the
+// rules of ReadProviderDatabase and xml::ParseDocument), the network is not
+// listed or its provider gives no balance code. Reads a file: callers with a
+// window run it off the window's thread.
 std::string BalanceCheckCode(const std::string& databasePath, const std::string& mcc,
                              const std::string& mnc);
 

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "profile/provider_database.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "kite/frame/platform_root.h"
+#include "profile/bounded_file.h"
 #include "profile/xml_nodes.h"
 
 namespace {
@@ -17,9 +15,6 @@ using xml::Attribute;
 using xml::Child;
 using xml::Content;
 using xml::Named;
-
-// The real file is about 400 KiB; anything far beyond is not this database.
-constexpr std::streamsize kMaxDocumentBytes = 16 * 1024 * 1024;
 
 // 0 when the network-id does not name the home network, else the length of
 // the network code that matched.
@@ -95,6 +90,10 @@ std::string ProviderDatabasePath() {
     return KtRooted("/usr/share/mobile-broadband-provider-info/serviceproviders.xml");
 }
 
+BoundedFile ReadProviderDatabase(const std::string& path) {
+    return ReadBoundedFile(path, BoundedRules{kProviderDatabaseMaxBytes});
+}
+
 HomeNetwork HomeNetworkFrom(const std::string& digits) {
     HomeNetwork home;
     if (digits.size() < 5 || digits.size() > 15) return home;
@@ -109,17 +108,14 @@ std::vector<ApnSuggestion> FindApnsInDocument(const std::string& xml, const Home
                                               std::string* problem) {
     std::vector<ApnSuggestion> found;
     if (!home.valid) return found;
-    // No network access, no entity expansion, no messages on stderr.
-    xmlDoc* document =
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "providers.xml", nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (document == nullptr) {
-        if (problem) *problem = "the providers' database cannot be read as XML";
+    std::string why;
+    const xml::Document document = xml::ParseDocument(xml, &why);
+    if (!document) {
+        if (problem) *problem = "the providers' database " + why;
         return found;
     }
     std::vector<Match> matches;
-    Walk(xmlDocGetRootElement(document), home, &matches);
-    xmlFreeDoc(document);
+    Walk(xmlDocGetRootElement(document.get()), home, &matches);
     size_t best = 0;
     for (const Match& m : matches) best = std::max(best, m.length);
     for (const Match& m : matches) {
@@ -130,23 +126,19 @@ std::vector<ApnSuggestion> FindApnsInDocument(const std::string& xml, const Home
 
 std::vector<ApnSuggestion> FindApns(const std::string& path, const HomeNetwork& home,
                                     std::string* problem) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const BoundedFile file = ReadProviderDatabase(path);
+    if (file.result == BoundedRead::Missing) {
         if (problem) *problem = "no providers' database at " + path;
         return {};
     }
-    std::ostringstream text;
-    char chunk[65536];
-    std::streamsize total = 0;
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        total += file.gcount();
-        if (total > kMaxDocumentBytes) {
-            if (problem) *problem = "the providers' database is too large";
-            return {};
+    if (file.result != BoundedRead::Read) {
+        if (problem) {
+            *problem = "the providers' database " + path + " " +
+                       BoundedReadWords(file.result, kProviderDatabaseMaxBytes);
         }
-        text.write(chunk, file.gcount());
+        return {};
     }
-    return FindApnsInDocument(text.str(), home, problem);
+    return FindApnsInDocument(file.content, home, problem);
 }
 
 std::string DescribeSuggestion(const ApnSuggestion& s) {

@@ -5,8 +5,11 @@
 // any window library so kitectl uses it as the desktop program does.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "profile/bounded_file.h"
 
 struct ApnSuggestion {
     std::string provider;  // the provider's name
@@ -21,6 +24,13 @@ struct ApnSuggestion {
 // KITE_ROOT.
 std::string ProviderDatabasePath();
 
+// The installed file is about 400 KiB; anything far beyond is not this
+// database. Both lookups in it (APNs and the balance code) read it through
+// ReadProviderDatabase: a regular file of at most this size, never a link,
+// never a wait.
+constexpr std::size_t kProviderDatabaseMaxBytes = 16 * 1024 * 1024;
+BoundedFile ReadProviderDatabase(const std::string& path);
+
 // The home network's codes from an IMSI or an operator's numeric code: the
 // first three digits are the country code, the network code follows (two or
 // three digits; the database decides). Anything but 5 to 15 digits is no code.
@@ -34,10 +44,12 @@ HomeNetwork HomeNetworkFrom(const std::string& digits);
 // The data APNs (entries for MMS or WAP are left out) of every provider that
 // lists the home network, in the document's order. A network code of three
 // digits that matches wins over a two-digit one. A document that cannot be
-// parsed gives no entries and sets *problem.
+// parsed, or that declares entities of its own, gives no entries and sets
+// *problem.
 std::vector<ApnSuggestion> FindApnsInDocument(const std::string& xml, const HomeNetwork& home,
                                               std::string* problem);
-// The same for a file; a missing or unreadable file sets *problem.
+// The same for a file; a missing, unreadable or refused file (see
+// ReadProviderDatabase) sets *problem.
 std::vector<ApnSuggestion> FindApns(const std::string& path, const HomeNetwork& home,
                                     std::string* problem);
 

@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,6 +326,101 @@ TEST_F(StandbyScriptTest, PatchedScriptSignalsTheProgramAndRunsTheRest) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPWR);
     EXPECT_EQ(ReadFile(root + "/ps-arguments"), "-o pid= -C WayfarerlinkConnect\n");
     EXPECT_EQ(ReadFile(root + "/rest-ran"), "rest\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What someone who can write the scripts folder may put at the script's
+// name: none is read, followed or waited for, and nothing is written.
+TEST_F(StandbyScriptTest, HostileScriptsAreRefusedAtOnceAndNothingIsWritten) {
+    const std::string elsewhere = root + "/elsewhere.sh";
+    const std::string secondName = root + "/second-name.sh";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"link to a script",
+         [&] {
+             WriteFile(elsewhere, "#!/bin/sh\nsync\n", 0755);
+             ASSERT_EQ(symlink(elsewhere.c_str(), script.c_str()), 0);
+         }},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(script.c_str(), 0755), 0); }},
+        {"folder", [&] { ASSERT_EQ(mkdir(script.c_str(), 0755), 0); }},
+        {"second name",
+         [&] {
+             WriteFile(script, "#!/bin/sh\nsync\n", 0755);
+             ASSERT_EQ(link(script.c_str(), secondName.c_str()), 0);
+         }},
+        {"larger than a script",
+         [&] {
+             WriteFile(script, "#!/bin/sh\nsync\n", 0755);
+             ASSERT_EQ(truncate(script.c_str(), kStandbyScriptMaxBytes + 1), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string command =
+            "rm -rf '" + script + "' '" + elsewhere + "' '" + secondName + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        c.make();
+        log.clear();
+        std::future<StandbyPatch> result = std::async(std::launch::async, PatchStandbyScript);
+        if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the patch waits";
+            const int writer = open(script.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+        }
+        EXPECT_EQ(result.get(), StandbyPatch::Refused);
+        EXPECT_EQ(log, std::vector<std::string>{"Could not open the standby script, probably "
+                                                "incompatible system or insufficient rights.\n"});
+        EXPECT_EQ(AcpiFiles(), std::vector<std::string>{"/etc/acpi/suspend2ram.sh"});
+        if (c.name == std::string("link to a script")) {
+            EXPECT_EQ(ReadFile(elsewhere), "#!/bin/sh\nsync\n");
+        }
+    }
+}
+
+// The patched script is root's when the script was, whoever ran the patch.
+TEST_F(StandbyScriptTest, PatchedScriptKeepsItsOwnerAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    WriteFile(script, "#!/bin/sh\nsync\n", 0750);
+    ASSERT_EQ(chown(script.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(PatchStandbyScript(), StandbyPatch::Patched);
+    struct stat info {};
+    ASSERT_EQ(stat(script.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+    EXPECT_EQ(ReadFile(script), kHead + "sync\n");
+}
+
+// A user who may write the scripts folder runs the program: root's script
+// would become that user's, so it is left as it is.
+TEST_F(StandbyScriptTest, AUserWhoCannotKeepTheOwnerLeavesRootsScript) {
+    if (geteuid() != 0) GTEST_SKIP() << "a script of root's and a user beside it need root";
+    const std::string original = "#!/bin/sh\nsync\n";
+    WriteFile(script, original, 0755);
+    chmod((root + "/etc/acpi").c_str(), 0777);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        SetAppLogSink([](const std::string&) {});
+        _exit(PatchStandbyScript() == StandbyPatch::CannotSetMode ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod((root + "/etc/acpi").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat info {};
+    ASSERT_EQ(stat(script.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(ReadFile(script), original);
+    EXPECT_FALSE(Exists(backup));
 }
 
 }  // namespace

@@ -183,6 +183,31 @@ TEST_F(MessagesSystem, ReadReplyDeleteArrivalAndUssd) {
     program.Kill();
 }
 
+// A FIFO at the provider database's name, which nobody ever writes: the
+// balance code is looked up off the window's thread and the FIFO is refused
+// at once, so the window opens and works, without the balance button.
+TEST_F(MessagesSystem, AFifoAtTheProviderDatabaseLeavesTheWindowWorking) {
+    const std::string database =
+        sim.Root() + "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
+    ASSERT_EQ(unlink(database.c_str()), 0);
+    ASSERT_EQ(mkfifo(database.c_str(), 0644), 0);
+    sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
+    sim.Plug();
+    DesktopProgram program;
+    std::string mainWindow, window;
+    ASSERT_TRUE(OpenMessagesWindow(program, Environment(), &mainWindow, &window))
+        << program.Output();
+    // The balance button is disabled: its click sends nothing, and the
+    // code typed after it is the first request.
+    ASSERT_TRUE(desktop->Click(window, kBalanceX, kUssdY));
+    ASSERT_TRUE(desktop->Click(window, kUssdFieldX, kUssdY));
+    ASSERT_TRUE(desktop->Type(window, "*110#"));
+    ASSERT_TRUE(desktop->Click(window, kUssdSendX, kUssdY));
+    ASSERT_TRUE(WaitUntil([&] { return Requests() >= 1; })) << program.Output();
+    EXPECT_EQ(sim.Snapshot().ussd.requests[0], "*110#");
+    program.Kill();
+}
+
 // ---- Long messages and UTF-8 text ----------------------------------------------
 
 // "Grüße €" from +4917612345678, 2026-03-01 09:30 (GSM 7-bit: ü and ß are

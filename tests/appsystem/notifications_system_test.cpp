@@ -135,7 +135,8 @@ TEST_F(Notifications, PinMessagesAndUssdReachTheDaemonAndAClickOpensTheMessages)
     const std::string pin = desktop->WaitForWindow(kPinTitle, kWaitMs);
     ASSERT_FALSE(pin.empty()) << program.Output();
     ASSERT_TRUE(Received("PIN needed")) << History();
-    EXPECT_TRUE(Contains(History(), "Enter the SIM card's PIN to use the card.")) << History();
+    // The text travels as markup: its apostrophe as an entity.
+    EXPECT_TRUE(Contains(History(), "Enter the SIM card&apos;s PIN to use the card.")) << History();
     ASSERT_TRUE(desktop->Type(pin, "1234"));
     ASSERT_TRUE(desktop->Click(pin, kPinOkX, kPinOkY));
     ASSERT_TRUE(desktop->WaitForNoWindow(kPinTitle, kWaitMs));
@@ -165,6 +166,34 @@ TEST_F(Notifications, PinMessagesAndUssdReachTheDaemonAndAClickOpensTheMessages)
     ASSERT_TRUE(Received("Message from the network")) << History();
     EXPECT_TRUE(Contains(History(), "Your tariff ends today")) << History();
     EXPECT_FALSE(Contains(program.Output(), "Desktop notifications are not available"));
+}
+
+// Anyone can send the user a message; its text must reach the service as
+// text, never as markup that shows bold type, a hidden link or an image.
+TEST_F(Notifications, MarkupInAReceivedTextReachesTheServiceEscaped) {
+    StartNotificationService();
+    sim.Edit([](cardsim::CardState& s) { s.sim.pinLock = false; });
+    ASSERT_TRUE(program.Start(programCopy, {"-log"}, Environment(busAddress)));
+    ASSERT_FALSE(desktop->WaitForWindow(kMainTitle, kWaitMs).empty()) << program.Output();
+    sim.Plug();
+    ASSERT_TRUE(sim.WaitForCommand("AT+CNMI=*", kWaitMs)) << program.Output();
+
+    cardsim::UssdMessage ussd;
+    ussd.status = 0;
+    ussd.form = cardsim::UssdForm::Ucs2;
+    ussd.text =
+        "<b>Bank</b> <a href=\"http://evil.example/\">bank.example</a>"
+        "<img src=\"file:///x\"/> & more";
+    sim.NetworkUssd(ussd);
+    ASSERT_TRUE(Received("Message from the network")) << History();
+    const std::string history = History();
+    EXPECT_TRUE(Contains(history, "&lt;b&gt;Bank&lt;/b&gt; &lt;a href=")) << history;
+    EXPECT_TRUE(Contains(history, "&lt;img src=")) << history;
+    EXPECT_TRUE(Contains(history, "&amp; more")) << history;
+    // dunst's own format puts the summary in bold; the text has no tag.
+    EXPECT_FALSE(Contains(history, "<b>Bank")) << history;
+    EXPECT_FALSE(Contains(history, "<a href")) << history;
+    EXPECT_FALSE(Contains(history, "<img")) << history;
 }
 
 TEST_F(Notifications, WithoutAServiceTheProgramWorksOnAndSaysSoOnce) {

@@ -92,6 +92,19 @@ TEST_F(ProviderBalance, ABrokenOrMissingFileGivesNoCode) {
     EXPECT_EQ(BalanceCheckCode(path + ".missing", "262", "01"), "");
 }
 
+// The code is the element's own text: a declared entity refuses the whole
+// file, however its reference is hidden.
+TEST_F(ProviderBalance, ADocumentThatDeclaresEntitiesGivesNoCode) {
+    std::string uses;
+    for (int i = 0; i < 1000; ++i) uses += "&big;";
+    std::ofstream(path) << "<!DOCTYPE serviceproviders [<!ENTITY big \"" << std::string(1000, '1')
+                        << "\">]><serviceproviders><country><provider><gsm>"
+                           "<network-id mcc=\"262\" mnc=\"01\"/><balance-check><ussd>*"
+                        << uses << "#</ussd></balance-check></gsm></provider></country>"
+                        << "</serviceproviders>";
+    EXPECT_EQ(BalanceCheckCode(path, "262", "01"), "");
+}
+
 TEST(ProviderBalanceDatabase, TheInstalledDatabaseListsTheBalanceCodeOf26201) {
     const std::string path = KtSystemPathText(SystemPath::ProviderDatabase);
     if (access(path.c_str(), R_OK) != 0) {

@@ -90,6 +90,43 @@ TEST(ProviderDatabase, LookupTable) {
     }
 }
 
+// A declared entity could only make the text grow (a small file with one
+// large entity used many times); the database never declares one. Naming
+// its outside DTD, as the installed file does, is fine: it is never loaded.
+TEST(ProviderDatabase, DocumentsThatDeclareAnythingAreRefused) {
+    const std::string big(1000, 'x');
+    std::string uses;
+    for (int i = 0; i < 1000; ++i) uses += "&big;";
+    struct Case {
+        std::string document;
+        std::vector<std::string> apns;
+    };
+    const std::string body =
+        "<serviceproviders><provider><name>N" + uses +
+        "</name><gsm><network-id mcc=\"262\" mnc=\"01\"/><apn value=\"web\"/></gsm>"
+        "</provider></serviceproviders>";
+    const std::vector<Case> cases = {
+        {"<!DOCTYPE serviceproviders [<!ENTITY big \"" + big + "\">]>" + body, {}},
+        {"<!DOCTYPE serviceproviders [<!ELEMENT serviceproviders ANY>]>"
+         "<serviceproviders><provider><gsm><network-id mcc=\"262\" mnc=\"01\"/>"
+         "<apn value=\"web\"/></gsm></provider></serviceproviders>",
+         {}},
+        {"<!DOCTYPE serviceproviders SYSTEM \"serviceproviders.2.dtd\">"
+         "<serviceproviders><provider><gsm><network-id mcc=\"262\" mnc=\"01\"/>"
+         "<apn value=\"web\"><name>a &amp; b</name></apn></gsm></provider></serviceproviders>",
+         {"web"}},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        const auto found = FindApnsInDocument(c.document, HomeNetworkFrom("26201"), &problem);
+        EXPECT_EQ(Apns(found), c.apns) << c.document.substr(0, 80);
+        EXPECT_EQ(problem.empty(), !c.apns.empty()) << problem;
+        if (!found.empty()) {
+            EXPECT_EQ(found[0].name, "a & b");
+        }
+    }
+}
+
 TEST(ProviderDatabase, EntryCarriesCredentialsAndNameServers) {
     std::string problem;
     const auto found = FindApnsInDocument(kTwoProviders, HomeNetworkFrom("90101"), &problem);
