@@ -66,16 +66,12 @@ void Unpack7bitMsbFirst(HexReader& reader, int septets, int headerOctets, char* 
     }
 }
 
-// Host text of GSM codes, cut to the message's text capacity.
+// Host text of GSM codes, cut to the message's text capacity. Written in
+// place: a full message is one table look-up per code.
 void StoreGsmText(const char* codes, int count, SmsMessage& message) {
     message.text[0] = '\0';
     if (count <= 0) return;
-    GsmString gsm;
-    gsm.Append(codes, count);
-    KtString text;
-    gsm.ToHostText(text);
-    const std::size_t length = HostTextPrefix(text.CStr(), SmsMessage::kMaxText);
-    CopyHostText(message.text, length + 1, text.CStr());
+    GsmCodesToHostText(codes, count, SmsMessage::kMaxText, message.text, sizeof message.text);
 }
 
 // ---- Address field ------------------------------------------------------------
@@ -208,7 +204,10 @@ void Read8bitText(HexReader& reader, int octets, SmsMessage& message) {
 // octet is ignored and marks the message.
 void ReadUcs2Text(HexReader& reader, int octets, SmsMessage& message) {
     if (octets % 2 != 0) message.malformed = 1;
-    KtString text;
+    // Room for every character a message keeps, so the text is built in
+    // place without growing a string a character at a time.
+    char text[SmsMessage::kMaxText * kMaxHostCharBytes + 1];
+    int n = 0;
     int characters = 0;
     for (int i = 0; i + 1 < octets; i += 2) {
         const int high = reader.Octet("the user data");
@@ -222,9 +221,14 @@ void ReadUcs2Text(HexReader& reader, int octets, SmsMessage& message) {
                           : -1;
         }
         if (unicode <= 0 || characters >= SmsMessage::kMaxText) continue;
-        if (AppendUnicode(text, unicode)) ++characters;
+        const int bytes = UnicodeToHostText(unicode, text + n);
+        if (bytes > 0) {
+            n += bytes;
+            ++characters;
+        }
     }
-    CopyHostText(message.text, sizeof message.text, text.CStr());
+    text[n] = '\0';
+    CopyHostText(message.text, sizeof message.text, text);
 }
 
 // <UDL> [<UDHL> <header>] <text>. UDL counts septets for 7-bit data (the

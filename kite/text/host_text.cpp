@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/text/host_text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,20 @@ bool HostLocaleIsMultibyte() {
     return MB_CUR_MAX > 1;
 }
 
+namespace {
+
+// Every locale the library runs in (C, UTF-8 and the single-byte sets)
+// keeps ASCII as it is: such a character needs no system conversion.
+bool IsAscii(int c) {
+    return c >= 0 && c < 0x80;
+}
+
+}  // namespace
+
 HostChar NextHostChar(const char* text, std::size_t length) {
     if (length == 0) return HostChar{-1, 0, true};
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    if (IsAscii(first)) return HostChar{first, 1, true};
     if (!HostLocaleIsMultibyte()) return HostChar{HostToUnicode(text[0]), 1, true};
     std::mbstate_t state{};
     wchar_t wide = 0;
@@ -48,6 +61,10 @@ int HostTextCharacters(const char* text) {
 
 int UnicodeToHostText(int u, char* out) {
     if (u < 0) return 0;
+    if (IsAscii(u)) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
     if (!HostLocaleIsMultibyte()) {
         const int byte = UnicodeToHost(u);
         if (byte < 0) return 0;
@@ -99,6 +116,10 @@ void CopyHostText(char* field, std::size_t size, const char* text) {
 std::size_t HostTextPrefix(const char* text, int characters) {
     if (text == nullptr) return 0;
     const std::size_t length = std::strlen(text);
+    // One byte is one character.
+    if (!HostLocaleIsMultibyte()) {
+        return characters <= 0 ? 0 : std::min(length, static_cast<std::size_t>(characters));
+    }
     std::size_t at = 0;
     for (int n = 0; n < characters && at < length; ++n) {
         at += NextHostChar(text + at, length - at).bytes;
@@ -115,6 +136,12 @@ int HostTextToUtf16(const char* text, unsigned short* units, int capacity) {
         ++n;
     };
     for (std::size_t at = 0; at < length;) {
+        const unsigned char first = static_cast<unsigned char>(text[at]);
+        if (IsAscii(first)) {
+            put(first);
+            ++at;
+            continue;
+        }
         const HostChar c = NextHostChar(text + at, length - at);
         at += c.bytes;
         if (!c.valid || c.unicode < 0 || c.unicode > 0x10FFFF) {
