@@ -46,6 +46,14 @@ void ForEachGsmEntry(const HostCharsetTable& table, const char* text, Visit&& vi
     }
     const std::size_t length = std::strlen(text);
     for (std::size_t at = 0; at < length;) {
+        // An ASCII byte is a whole character in every locale: its byte
+        // entry holds the answer.
+        const unsigned char first = static_cast<unsigned char>(text[at]);
+        if (first < 0x80) {
+            visit(table.hostToGsm[first]);
+            ++at;
+            continue;
+        }
         const HostChar c = NextHostChar(text + at, length - at);
         at += c.bytes;
         int extension = 0;
@@ -146,7 +154,11 @@ int GsmCodesToHostText(const char* codes, int count, int maxCharacters, char* ou
         if (n + length > capacity - 1) break;
         // A host byte 0 would end the text early; no table entry gives one.
         if (length > 0 && form[0] != '\0') {
-            std::memcpy(out + n, form, length);
+            if (length == 1) {
+                out[n] = form[0];  // most codes are ASCII
+            } else {
+                std::memcpy(out + n, form, length);
+            }
             n += length;
             ++characters;
         }

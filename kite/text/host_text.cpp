@@ -23,6 +23,12 @@ bool IsAscii(int c) {
     return c >= 0 && c < 0x80;
 }
 
+// The bytes of the character at text (length bytes remain, at least one),
+// without a call for ASCII.
+std::size_t CharacterBytes(const char* text, std::size_t length) {
+    return IsAscii(static_cast<unsigned char>(text[0])) ? 1 : NextHostChar(text, length).bytes;
+}
+
 }  // namespace
 
 HostChar NextHostChar(const char* text, std::size_t length) {
@@ -55,7 +61,7 @@ int HostTextCharacters(const char* text) {
     if (text == nullptr) return 0;
     const std::size_t length = std::strlen(text);
     int count = 0;
-    for (std::size_t at = 0; at < length; ++count) at += NextHostChar(text + at, length - at).bytes;
+    for (std::size_t at = 0; at < length; ++count) at += CharacterBytes(text + at, length - at);
     return count;
 }
 
@@ -99,9 +105,9 @@ std::size_t HostTextCut(const char* text, std::size_t size) {
     if (!HostLocaleIsMultibyte()) return room;
     std::size_t at = 0;
     while (at < length) {
-        const HostChar c = NextHostChar(text + at, length - at);
-        if (at + c.bytes > room) break;
-        at += c.bytes;
+        const std::size_t bytes = CharacterBytes(text + at, length - at);
+        if (at + bytes > room) break;
+        at += bytes;
     }
     return at;
 }
@@ -121,9 +127,8 @@ std::size_t HostTextPrefix(const char* text, int characters) {
         return characters <= 0 ? 0 : std::min(length, static_cast<std::size_t>(characters));
     }
     std::size_t at = 0;
-    for (int n = 0; n < characters && at < length; ++n) {
-        at += NextHostChar(text + at, length - at).bytes;
-    }
+    for (int n = 0; n < characters && at < length; ++n)
+        at += CharacterBytes(text + at, length - at);
     return at;
 }
 
