@@ -117,13 +117,20 @@ def start_x_server():
 
 def main():
     program, cardsim, work, out = sys.argv[1:5]
-    server, display = start_x_server()
-    os.environ["DISPLAY"] = display
-    os.environ.pop("XAUTHORITY", None)
     try:
-        measure(program, cardsim, work, out)
-    finally:
-        stop(server)
+        server, display = start_x_server()
+        os.environ["DISPLAY"] = display
+        os.environ.pop("XAUTHORITY", None)
+        try:
+            measure(program, cardsim, work, out)
+        finally:
+            stop(server)
+    except Exception as error:
+        # The table shows the reason instead of any figure.
+        with open(out, "w") as f:
+            json.dump({"failed": str(error) or type(error).__name__}, f)
+        print(f"failed: {error}", file=sys.stderr)
+        sys.exit(1)
 
 
 def measure(program, cardsim, work, out):
