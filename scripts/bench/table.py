@@ -27,9 +27,10 @@ def load(name):
         return json.load(f)
 
 
-def failure(name):
+def failure(name, writes_json=True):
     """Why a benchmark program failed, or None: its "failed: <reason>" line,
-    an error Google Benchmark recorded, or a text output without results."""
+    an error Google Benchmark recorded, or (for a program that writes JSON)
+    a text output without results."""
     text_path = os.path.join(results, name + ".txt")
     text = ""
     if os.path.exists(text_path):
@@ -44,7 +45,7 @@ def failure(name):
     for entry in (data or {}).get("benchmarks", []) if isinstance(data, dict) else []:
         if entry.get("error_occurred"):
             return f'{entry["name"]}: {entry.get("error_message", "error")}'
-    if data is None and text:
+    if writes_json and data is None and text:
         lines = [line for line in text.splitlines() if line.strip()]
         return lines[-1] if lines else "no results"
     return None
@@ -157,7 +158,7 @@ def bench_app_figure(pattern):
     return float(match.group(1)) if match else None
 
 
-failed_reason = failure("bench_app")
+failed_reason = failure("bench_app", writes_json=False)
 row("program start to window (bench_app)", bench_app_figure(r"first shown window: ([\d.]+) ms"),
     "ms", 1000, "max")
 registered_kb = bench_app_figure(r"memory when registered: (\d+) kB")
