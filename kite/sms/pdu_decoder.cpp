@@ -26,11 +26,12 @@ bool CheckPdu(const char* pdu, int digits, int reportedLength, const GSM::CardFa
         KtLog(KtLogError, "Kt: PDU is too short or has an odd length");
         return false;
     }
-    for (int i = 0; i < digits; ++i) {
-        if (HexDigitValue(pdu[i]) < 0) {
-            KtLog(KtLogError, "Kt: PDU contains not only hexadecimal characters");
-            return false;
-        }
+    // Any non-digit makes the OR negative; one test after the loop.
+    int values = 0;
+    for (int i = 0; i < digits; ++i) values |= HexDigitValue(pdu[i]);
+    if (values < 0) {
+        KtLog(KtLogError, "Kt: PDU contains not only hexadecimal characters");
+        return false;
     }
     const long long n = digits;
     const long long reported = reportedLength;

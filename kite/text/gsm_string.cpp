@@ -153,15 +153,14 @@ int GsmCodesToHostText(const char* codes, int count, int maxCharacters, char* ou
         // holds part of one.
         if (n + length > capacity - 1) break;
         // A host byte 0 would end the text early; no table entry gives one.
-        if (length > 0 && form[0] != '\0') {
-            if (length == 1) {
-                out[n] = form[0];  // most codes are ASCII
-            } else {
-                std::memcpy(out + n, form, length);
-            }
-            n += length;
-            ++characters;
+        if (length == 0 || form[0] == '\0') continue;
+        if (length == 1) {
+            out[n] = form[0];  // most codes are ASCII
+        } else {
+            std::memcpy(out + n, form, length);
         }
+        n += length;
+        ++characters;
     }
     out[n] = '\0';
     return n;
