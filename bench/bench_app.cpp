@@ -169,6 +169,26 @@ long ContextSwitches(pid_t pid) {
     return total;
 }
 
+// A failed run prints "failed: <reason>" and no figure, so no reading of
+// a timeout or of a dead process passes for a measurement.
+int Fail(const std::string& reason, pid_t app, pid_t xvfb) {
+    std::printf("failed: %s\n", reason.c_str());
+    if (app > 0) {
+        kill(app, SIGKILL);
+        waitpid(app, nullptr, 0);
+    }
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    return 1;
+}
+
+// Whether the program is still running (it is reaped when it has ended).
+bool Running(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,26 +217,28 @@ int main(int argc, char** argv) {
 
     pid_t xvfb = -1;
     const std::string display = StartXvfb(&xvfb);
-    if (display.empty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
+    if (display.empty()) return Fail("Xvfb did not start", -1, -1);
     const std::string logPath = root + "/app.log";
     const Clock::time_point start = Clock::now();
     const pid_t app = StartProgram(program, root, display, logPath);
+    if (app <= 0) return Fail("the program could not be started", -1, xvfb);
     std::string window;
-    while (window.empty() && Clock::now() - start < std::chrono::seconds(30)) {
+    while (window.empty() && Running(app) && Clock::now() - start < std::chrono::seconds(30)) {
         window = Tool(
             {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Wayfarerlink Connect$"},
             display);
     }
+    if (!Running(app)) return Fail("the program ended before showing its window", -1, xvfb);
+    if (window.empty()) return Fail("no window shown within 30 s", app, xvfb);
     const double startMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     window = window.substr(0, window.find('\n'));
     std::printf("start to first shown window: %.0f ms\n", startMs);
 
     sim.Plug();
     if (!WaitForText(logPath, "Kt: HSDPA network state changed to registered", 20000)) {
-        std::printf("the card did not register\n");
+        return Fail(Running(app) ? "the card did not register within 20 s"
+                                 : "the program ended before the card registered",
+                    app, xvfb);
     }
     // Idle while registered.
     const std::string status = "/proc/" + std::to_string(app) + "/status";
@@ -226,6 +248,7 @@ int main(int argc, char** argv) {
     const Clock::time_point idleStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
     const double idle = std::chrono::duration<double>(Clock::now() - idleStart).count();
+    if (!Running(app)) return Fail("the program ended while idle", -1, xvfb);
     const double cpuSeconds = double(CpuTicks(app) - ticks0) / double(sysconf(_SC_CLK_TCK));
     const long switches = ContextSwitches(app) - switches0;
     std::printf(
@@ -235,11 +258,10 @@ int main(int argc, char** argv) {
 
     // Connect and read the resident memory.
     Tool({"/usr/bin/xdotool", "mousemove", "--window", window, "62", "74", "click", "1"}, display);
-    if (WaitForText(logPath, "Kt: Connection state changed to Connected", 20000)) {
-        std::printf("resident memory when connected: %ld kB\n", StatusValue(status, "VmRSS:"));
-    } else {
-        std::printf("the connection did not come up\n");
+    if (!WaitForText(logPath, "Kt: Connection state changed to Connected", 20000)) {
+        return Fail("the connection did not come up within 20 s", app, xvfb);
     }
+    std::printf("resident memory when connected: %ld kB\n", StatusValue(status, "VmRSS:"));
 
     kill(app, SIGKILL);
     waitpid(app, nullptr, 0);

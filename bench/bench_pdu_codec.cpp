@@ -93,8 +93,25 @@ void TimeGammu() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Messages are host text in a single-byte locale, as on the target.
-    if (std::setlocale(LC_CTYPE, "de_DE@euro") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The character-type locale of the run: --locale=NAME (bench.sh runs C,
+    // C.UTF-8 and a single-byte one); by default a single-byte locale, as
+    // on the target. A missing locale fails the run instead of timing
+    // another one.
+    std::string locale = "de_DE@euro";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--locale=", 9) == 0) {
+            locale = argv[i] + 9;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    if (std::setlocale(LC_CTYPE, locale.c_str()) == nullptr) {
+        std::printf("failed: the locale %s is not installed\n", locale.c_str());
+        return 1;
+    }
+    benchmark::AddCustomContext("locale", locale);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

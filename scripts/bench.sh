@@ -22,12 +22,32 @@ mkdir -p "$results"
 ninja -C build -j "${JOBS:-2}" bench_gammu_pdu 2>/dev/null ||
     echo "bench: bench_gammu_pdu not built (libgammu-dev missing?)" >&2
 
+# Runs build/bench/<name> with the given arguments; results in
+# $results/<name><suffix>.json and .txt.
+run_bench() {
+    name=$1
+    suffix=$2
+    shift 2
+    [ -x "build/bench/$name" ] || return 0
+    echo "== $name$suffix"
+    "build/bench/$name" "$@" --benchmark_out="$results/$name$suffix.json" \
+        --benchmark_out_format=json >"$results/$name$suffix.txt" 2>&1 ||
+        echo "bench: $name$suffix failed (see $results/$name$suffix.txt)" >&2
+}
+
 for name in bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-            bench_init_device bench_connect bench_pdu_codec bench_gammu_pdu; do
-    [ -x "build/bench/$name" ] || continue
-    echo "== $name"
-    "build/bench/$name" --benchmark_out="$results/$name.json" --benchmark_out_format=json \
-        >"$results/$name.txt" 2>&1 || echo "bench: $name failed (see $results/$name.txt)" >&2
+            bench_init_device bench_connect; do
+    run_bench "$name" ""
+done
+
+# The codecs in three locales, ours and libgammu's one after the other so
+# that both see the same machine.
+for locale in C C.UTF-8 de_DE@euro; do
+    (
+        export LC_ALL="$locale"
+        run_bench bench_pdu_codec ".$locale" --locale="$locale"
+        run_bench bench_gammu_pdu ".$locale"
+    )
 done
 
 echo "== bench_app (the desktop program, 20 s idle)"

@@ -66,7 +66,10 @@ bool DeviceWatch::WaitForNodeChange(unsigned ms, const std::atomic<int>& stop, i
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0 || stop.load()) return false;
-        const long slice = left < kStopCheckMs ? left : kStopCheckMs;
+        // The wake descriptor ends the wait at once, so the whole time is one
+        // poll (one wake-up); only without it is the stop flag looked at in
+        // slices.
+        const long slice = wakeFd >= 0 || left < kStopCheckMs ? left : kStopCheckMs;
         // Without a watch only the wake descriptor is looked at (a negative
         // descriptor is ignored by poll, so that is a plain pause).
         pollfd entries[2] = {{watching_ ? fd_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};

@@ -15,11 +15,12 @@ class DeviceWatch {
     DeviceWatch(const DeviceWatch&) = delete;
     DeviceWatch& operator=(const DeviceWatch&) = delete;
 
-    // Waits up to ms milliseconds (never less, unless a node changed, *stop
-    // became non-zero, which is looked at every 200 ms, or wakeFd became
-    // readable); true as soon as a ttyHS<n> node was created, removed or
-    // renamed. wakeFd (an eventfd, or -1) lets a stop request end the wait at
-    // once; it is left readable, so every later wait ends at once too.
+    // Waits up to ms milliseconds (never less, unless a node changed, wakeFd
+    // became readable or *stop became non-zero); true as soon as a ttyHS<n>
+    // node was created, removed or renamed. wakeFd (an eventfd, or -1) lets a
+    // stop request end the wait at once; it is left readable, so every later
+    // wait ends at once too. With it the wait is a single poll; without it
+    // *stop is looked at every 200 ms.
     bool WaitForNodeChange(unsigned ms, const std::atomic<int>& stop, int wakeFd = -1);
 
     // Whether node changes are seen (inotify works and the directory exists).

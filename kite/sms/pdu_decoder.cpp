@@ -26,11 +26,12 @@ bool CheckPdu(const char* pdu, int digits, int reportedLength, const GSM::CardFa
         KtLog(KtLogError, "Kt: PDU is too short or has an odd length");
         return false;
     }
-    for (int i = 0; i < digits; ++i) {
-        if (HexDigitValue(pdu[i]) < 0) {
-            KtLog(KtLogError, "Kt: PDU contains not only hexadecimal characters");
-            return false;
-        }
+    // Any non-digit makes the OR negative; one test after the loop.
+    int values = 0;
+    for (int i = 0; i < digits; ++i) values |= HexDigitValue(pdu[i]);
+    if (values < 0) {
+        KtLog(KtLogError, "Kt: PDU contains not only hexadecimal characters");
+        return false;
     }
     const long long n = digits;
     const long long reported = reportedLength;
@@ -66,62 +67,57 @@ void Unpack7bitMsbFirst(HexReader& reader, int septets, int headerOctets, char* 
     }
 }
 
-// Host text of GSM codes, cut to the message's text capacity.
+// Host text of GSM codes, cut to the message's text capacity. Written in
+// place: a full message is one table look-up per code.
 void StoreGsmText(const char* codes, int count, SmsMessage& message) {
     message.text[0] = '\0';
     if (count <= 0) return;
-    GsmString gsm;
-    gsm.Append(codes, count);
-    KtString text;
-    gsm.ToHostText(text);
-    const std::size_t length = HostTextPrefix(text.CStr(), SmsMessage::kMaxText);
-    CopyHostText(message.text, length + 1, text.CStr());
+    GsmCodesToHostText(codes, count, SmsMessage::kMaxText, message.text, sizeof message.text);
 }
 
 // ---- Address field ------------------------------------------------------------
 
+// Room for an address as text: 20 digits and a "+", or the host text of
+// the septets their octets hold.
+constexpr int kAddressTextSize = SmsAddress::kMaxDigits * HostCharsetTable::kMaxForm + 1;
+
 // <length> <type-of-address> <semi-octets>. The length counts octets (type
 // included) for the service centre and digits otherwise. Only the first 20
 // digits are kept, the capacity of a number; the rest of a longer field is
-// skipped so the fields after it are read in their place.
-KtString ReadAddressField(HexReader& reader, int serviceCentre) {
+// skipped so the fields after it are read in their place. The text goes to
+// out (kAddressTextSize bytes), so reading a field allocates nothing.
+void ReadAddressField(HexReader& reader, int serviceCentre, char* out) {
     static const char kDigits[] = "0123456789*#abc";
+    out[0] = '\0';
     const int length = reader.Octet("the address length");
-    if (serviceCentre && length == 0) return KtString();
+    if (serviceCentre && length == 0) return;
     const int digitCount = serviceCentre ? 2 * length - 2 : length;
     const int octets = serviceCentre ? length : 1 + (digitCount + 1) / 2;
     reader.Need(octets, "the address");
     const int end = reader.Position() + octets;
     const int type = reader.Octet("the address type");
     const int kept = digitCount < SmsAddress::kMaxDigits ? digitCount : SmsAddress::kMaxDigits;
-    KtString text;
     switch ((type >> 4) & 7) {
         case 5: {  // alphanumeric: GSM 7-bit text in the digit octets
             char codes[SmsAddress::kMaxDigits];
             const int septets = 4 * kept / 7;
             Unpack7bit(reader, septets, 0, codes);
-            GsmString gsm;
-            // A count of 0 would mean "up to a zero byte" to Append.
-            if (septets > 0) gsm.Append(codes, septets);
-            gsm.ToHostText(text);
+            GsmCodesToHostText(codes, septets, SmsAddress::kMaxDigits, out, kAddressTextSize);
             break;
         }
         default: {
-            char digits[SmsAddress::kMaxDigits + 2];
             int n = 0;
-            if (((type >> 4) & 7) == 1) digits[n++] = '+';
+            if (((type >> 4) & 7) == 1) out[n++] = '+';
             for (int i = 0; i < (kept + 1) / 2; ++i) {
                 const int octet = reader.Octet("the address digits");
-                if ((octet & 0x0F) != 0x0F) digits[n++] = kDigits[octet & 0x0F];
-                if ((octet >> 4) != 0x0F) digits[n++] = kDigits[octet >> 4];
+                if ((octet & 0x0F) != 0x0F) out[n++] = kDigits[octet & 0x0F];
+                if ((octet >> 4) != 0x0F) out[n++] = kDigits[octet >> 4];
             }
-            digits[n] = '\0';
-            text.Assign(digits);
+            out[n] = '\0';
             break;
         }
     }
     reader.Seek(end, "the address");
-    return text;
 }
 
 // ---- User-data header -----------------------------------------------------------
@@ -171,12 +167,14 @@ int WalkHeader(HexReader& reader, SmsMessage& message) {
             case 0x08:  // concatenation, 16-bit reference
                 ReadConcatenation(reader, id, length, message);
                 break;
-            case 0x22:  // reply address
-                ReadAddressField(reader, 0);
+            case 0x22: {  // reply address
+                char address[kAddressTextSize];
+                ReadAddressField(reader, 0, address);
                 if (reader.Position() - start != length) {
                     KtLog(KtLogError, "Kt: Incorrect Reply Address, ignoring it...");
                 }
                 break;
+            }
             default:
                 KtLog(KtLogWarning, "Kt: Ignoring unknown UDH Information Element type 0x%x", id);
                 if (id == 0x04 || id == 0x05 || id == 0x09 || (id >= 0x0D && id <= 0x1F)) {
@@ -208,7 +206,10 @@ void Read8bitText(HexReader& reader, int octets, SmsMessage& message) {
 // octet is ignored and marks the message.
 void ReadUcs2Text(HexReader& reader, int octets, SmsMessage& message) {
     if (octets % 2 != 0) message.malformed = 1;
-    KtString text;
+    // Room for every character a message keeps, so the text is built in
+    // place without growing a string a character at a time.
+    char text[SmsMessage::kMaxText * kMaxHostCharBytes + 1];
+    int n = 0;
     int characters = 0;
     for (int i = 0; i + 1 < octets; i += 2) {
         const int high = reader.Octet("the user data");
@@ -222,9 +223,14 @@ void ReadUcs2Text(HexReader& reader, int octets, SmsMessage& message) {
                           : -1;
         }
         if (unicode <= 0 || characters >= SmsMessage::kMaxText) continue;
-        if (AppendUnicode(text, unicode)) ++characters;
+        const int bytes = UnicodeToHostText(unicode, text + n);
+        if (bytes > 0) {
+            n += bytes;
+            ++characters;
+        }
     }
-    CopyHostText(message.text, sizeof message.text, text.CStr());
+    text[n] = '\0';
+    CopyHostText(message.text, sizeof message.text, text);
 }
 
 // <UDL> [<UDHL> <header>] <text>. UDL counts septets for 7-bit data (the
@@ -271,9 +277,16 @@ void ReadUserData(HexReader& reader, SmsMessage& message) {
 
 // ---- Message types ----------------------------------------------------------------
 
+// The originator, destination or recipient.
+void ReadNumber(HexReader& reader, SmsMessage& message) {
+    char number[kAddressTextSize];
+    ReadAddressField(reader, 0, number);
+    message.number.Assign(number);
+}
+
 // <OA> <PID> <DCS> <SCTS> <UDL> <UD>
 void ReadDeliver(HexReader& reader, SmsMessage& message) {
-    message.number = ReadAddressField(reader, 0);
+    ReadNumber(reader, message);
     reader.Skip(1, "TP-PID");
     ApplyDataCodingScheme(reader.Octet("TP-DCS"), message);
     ReadTimestamp(reader, message.serviceCentreTime);
@@ -283,7 +296,7 @@ void ReadDeliver(HexReader& reader, SmsMessage& message) {
 // <MR> <DA> <PID> <DCS> [<VP>] <UDL> <UD>
 void ReadSubmit(HexReader& reader, int validityFormat, SmsMessage& message) {
     reader.Skip(1, "TP-MR");
-    message.number = ReadAddressField(reader, 0);
+    ReadNumber(reader, message);
     reader.Skip(1, "TP-PID");
     ApplyDataCodingScheme(reader.Octet("TP-DCS"), message);
     // Relative validity is one octet; absolute and enhanced ones are seven.
@@ -295,14 +308,16 @@ void ReadSubmit(HexReader& reader, int validityFormat, SmsMessage& message) {
 // <MR> <RA> <SCTS> <DT> <ST>
 void ReadStatusReport(HexReader& reader, SmsMessage& message) {
     reader.Skip(1, "TP-MR");
-    message.number = ReadAddressField(reader, 0);
+    ReadNumber(reader, message);
     ReadTimestamp(reader, message.serviceCentreTime);
     ReadTimestamp(reader, message.dischargeTime);
     message.status = static_cast<std::uint8_t>(reader.Octet("TP-ST"));
 }
 
 void DecodeFields(HexReader& reader, SmsMessage& message) {
-    message.serviceCenter = ParseAddressText(ReadAddressField(reader, 1).CStr());
+    char serviceCentre[kAddressTextSize];
+    ReadAddressField(reader, 1, serviceCentre);
+    message.serviceCenter = ParseAddressText(serviceCentre);
     const int first = reader.Octet("the first octet");
     const int type = first & 0x03;
     message.kind = type == 0 ? SmsKindDeliver : type == 1 ? SmsKindSubmit : SmsKindOther;

@@ -19,10 +19,6 @@ void HexReader::Seek(int position, const char* what) {
     position_ = position;
 }
 
-void HexWriter::Octet(int value) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    if (length_ + 2 > kCapacity) KtThrow(KtErrorBadSmsPdu);
-    text_[length_++] = kDigits[(value >> 4) & 0xF];
-    text_[length_++] = kDigits[value & 0xF];
-    text_[length_] = '\0';
+void HexWriter::Overflow() {
+    KtThrow(KtErrorBadSmsPdu);
 }

@@ -41,7 +41,18 @@ class HexReader {
     }
     int Octet(const char* what) {
         Need(1, what);
-        const char* p = hex_ + 2 * position_++;
+        return OctetAt(hex_ + 2 * position_++);
+    }
+    // Checks that count octets remain (as Need) and passes over them;
+    // returns their digits, to be read with OctetAt.
+    const char* Take(int count, const char* what) {
+        Need(count, what);
+        const char* digits = hex_ + 2 * position_;
+        position_ += count;
+        return digits;
+    }
+    // The octet of the two digits at p (0 when one is not a digit).
+    static int OctetAt(const char* p) {
         const int high = HexDigitValue(p[0]);
         const int low = HexDigitValue(p[1]);
         return (high < 0 || low < 0) ? 0 : (high << 4 | low);
@@ -65,11 +76,21 @@ class HexWriter {
   public:
     static constexpr int kCapacity = 400;  // digits; the longest PDU is far below
 
-    void Octet(int value);
+    void Octet(int value) {
+        if (length_ + 2 > kCapacity) Overflow();
+        // The buffer starts zeroed and only grows, so the text stays
+        // terminated without writing a terminator each time.
+        text_[length_++] = kDigitChars[(value >> 4) & 0xF];
+        text_[length_++] = kDigitChars[value & 0xF];
+    }
     int Length() const { return length_; }
     const char* Text() const { return text_; }
 
   private:
+    static constexpr char kDigitChars[] = "0123456789ABCDEF";
+    // Raises KtErrorBadSmsPdu.
+    [[noreturn]] static void Overflow();
+
     char text_[kCapacity + 1] = {};
     int length_ = 0;
 };

@@ -17,8 +17,24 @@ int KeypadDigit(char c) {
     return kKeys[upper - 'A'] - '0';
 }
 
+// Callers never pass the terminator.
 bool IsSeparator(char c) {
-    return std::strchr(" \t\r\n()-./[]", c) != nullptr;
+    switch (c) {
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case '(':
+        case ')':
+        case '-':
+        case '.':
+        case '/':
+        case '[':
+        case ']':
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool IsLetter(char c) {

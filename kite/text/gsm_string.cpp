@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/text/gsm_string.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -45,6 +46,14 @@ void ForEachGsmEntry(const HostCharsetTable& table, const char* text, Visit&& vi
     }
     const std::size_t length = std::strlen(text);
     for (std::size_t at = 0; at < length;) {
+        // An ASCII byte is a whole character in every locale: its byte
+        // entry holds the answer.
+        const unsigned char first = static_cast<unsigned char>(text[at]);
+        if (first < 0x80) {
+            visit(table.hostToGsm[first]);
+            ++at;
+            continue;
+        }
         const HostChar c = NextHostChar(text + at, length - at);
         at += c.bytes;
         int extension = 0;
@@ -104,12 +113,35 @@ void GsmString::ToHostText(KtString& out) const {
 }
 
 int GsmString::ToHostText(char* out, int capacity) const {
+    return GsmCodesToHostText(data_, length_, INT_MAX, out, capacity);
+}
+
+int GsmCodesToHostText(const char* codes, int count, int maxCharacters, char* out, int capacity) {
     if (out == nullptr || capacity <= 0) return 0;
     const HostCharsetTable& table = CurrentHostCharsetTable();
     int n = 0;
+    int characters = 0;
     int escaped = 0;
-    for (int i = 0; i < length_; ++i) {
-        const int code = data_[i] & 0x7F;
+    if (!table.multibyte) {
+        // A host form is one byte or none: the same loop without copying
+        // forms of any length.
+        const int room = capacity - 1 < maxCharacters ? capacity - 1 : maxCharacters;
+        for (int i = 0; i < count && n < room; ++i) {
+            const int code = codes[i] & 0x7F;
+            if (code == GSM::kEscape) {
+                escaped = 1;
+                continue;
+            }
+            const char form = table.gsmToHostText[escaped][code][0];
+            const bool has = table.gsmToHostLength[escaped][code] > 0;
+            escaped = 0;
+            if (has && form != '\0') out[n++] = form;
+        }
+        out[n] = '\0';
+        return n;
+    }
+    for (int i = 0; i < count && characters < maxCharacters; ++i) {
+        const int code = codes[i] & 0x7F;
         if (code == GSM::kEscape) {
             escaped = 1;
             continue;
@@ -121,10 +153,14 @@ int GsmString::ToHostText(char* out, int capacity) const {
         // holds part of one.
         if (n + length > capacity - 1) break;
         // A host byte 0 would end the text early; no table entry gives one.
-        if (length > 0 && form[0] != '\0') {
+        if (length == 0 || form[0] == '\0') continue;
+        if (length == 1) {
+            out[n] = form[0];  // most codes are ASCII
+        } else {
             std::memcpy(out + n, form, length);
-            n += length;
         }
+        n += length;
+        ++characters;
     }
     out[n] = '\0';
     return n;

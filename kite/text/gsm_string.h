@@ -40,3 +40,10 @@ class GsmString {
     int length_ = 0;
     int capacity_ = 0;
 };
+
+// The host text of count GSM codes (ESC codes included), at most
+// maxCharacters characters, into out of capacity bytes (terminator
+// included); codes without a host form are left out and a character that
+// does not fit whole ends the text. Returns the length written. Reads the
+// locale once, so a whole message costs one table look-up per code.
+int GsmCodesToHostText(const char* codes, int count, int maxCharacters, char* out, int capacity);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "kite/text/host_text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,26 @@ bool HostLocaleIsMultibyte() {
     return MB_CUR_MAX > 1;
 }
 
+namespace {
+
+// Every locale the library runs in (C, UTF-8 and the single-byte sets)
+// keeps ASCII as it is: such a character needs no system conversion.
+bool IsAscii(int c) {
+    return c >= 0 && c < 0x80;
+}
+
+// The bytes of the character at text (length bytes remain, at least one),
+// without a call for ASCII.
+std::size_t CharacterBytes(const char* text, std::size_t length) {
+    return IsAscii(static_cast<unsigned char>(text[0])) ? 1 : NextHostChar(text, length).bytes;
+}
+
+}  // namespace
+
 HostChar NextHostChar(const char* text, std::size_t length) {
     if (length == 0) return HostChar{-1, 0, true};
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    if (IsAscii(first)) return HostChar{first, 1, true};
     if (!HostLocaleIsMultibyte()) return HostChar{HostToUnicode(text[0]), 1, true};
     std::mbstate_t state{};
     wchar_t wide = 0;
@@ -42,12 +61,16 @@ int HostTextCharacters(const char* text) {
     if (text == nullptr) return 0;
     const std::size_t length = std::strlen(text);
     int count = 0;
-    for (std::size_t at = 0; at < length; ++count) at += NextHostChar(text + at, length - at).bytes;
+    for (std::size_t at = 0; at < length; ++count) at += CharacterBytes(text + at, length - at);
     return count;
 }
 
 int UnicodeToHostText(int u, char* out) {
     if (u < 0) return 0;
+    if (IsAscii(u)) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
     if (!HostLocaleIsMultibyte()) {
         const int byte = UnicodeToHost(u);
         if (byte < 0) return 0;
@@ -82,9 +105,9 @@ std::size_t HostTextCut(const char* text, std::size_t size) {
     if (!HostLocaleIsMultibyte()) return room;
     std::size_t at = 0;
     while (at < length) {
-        const HostChar c = NextHostChar(text + at, length - at);
-        if (at + c.bytes > room) break;
-        at += c.bytes;
+        const std::size_t bytes = CharacterBytes(text + at, length - at);
+        if (at + bytes > room) break;
+        at += bytes;
     }
     return at;
 }
@@ -99,10 +122,13 @@ void CopyHostText(char* field, std::size_t size, const char* text) {
 std::size_t HostTextPrefix(const char* text, int characters) {
     if (text == nullptr) return 0;
     const std::size_t length = std::strlen(text);
-    std::size_t at = 0;
-    for (int n = 0; n < characters && at < length; ++n) {
-        at += NextHostChar(text + at, length - at).bytes;
+    // One byte is one character.
+    if (!HostLocaleIsMultibyte()) {
+        return characters <= 0 ? 0 : std::min(length, static_cast<std::size_t>(characters));
     }
+    std::size_t at = 0;
+    for (int n = 0; n < characters && at < length; ++n)
+        at += CharacterBytes(text + at, length - at);
     return at;
 }
 
@@ -115,6 +141,12 @@ int HostTextToUtf16(const char* text, unsigned short* units, int capacity) {
         ++n;
     };
     for (std::size_t at = 0; at < length;) {
+        const unsigned char first = static_cast<unsigned char>(text[at]);
+        if (IsAscii(first)) {
+            put(first);
+            ++at;
+            continue;
+        }
         const HostChar c = NextHostChar(text + at, length - at);
         at += c.bytes;
         if (!c.valid || c.unicode < 0 || c.unicode > 0x10FFFF) {

@@ -86,18 +86,29 @@ def switches(pid):
     return total
 
 
-def memory_mb(pid):
-    """Resident memory, and the part of it that is the program's own (not
-    shared with other processes: GTK's libraries and fonts mostly are)."""
-    rss = private = 0
-    with open(f"/proc/{pid}/smaps_rollup") as f:
+def memory_mb(pid, program):
+    """Resident memory, and the part of it that is the program's own: its
+    written pages (heap, stacks, the libraries' relocated data) and the
+    pages of its own executable. The libraries' code is left out even when
+    no other process maps it, as on a bench machine without a desktop,
+    where it would otherwise count as private."""
+    rss = own = 0
+    own_file = os.path.realpath(program)
+    path = ""
+    with open(f"/proc/{pid}/smaps") as f:
         for line in f:
-            key = line.split(":")[0]
+            fields = line.split()
+            if not line[0].isupper() or not fields[0].endswith(":"):
+                # A mapping's first line: address range ... [path]
+                path = fields[5] if len(fields) > 5 else ""
+                continue
+            key = fields[0][:-1]
             if key == "Rss":
-                rss = int(line.split()[1])
-            elif key in ("Private_Clean", "Private_Dirty"):
-                private += int(line.split()[1])
-    return rss / 1024.0, private / 1024.0
+                rss += int(fields[1])
+            elif key == "Private_Dirty" or (key == "Private_Clean" and
+                                            (path == own_file or not path.startswith("/"))):
+                own += int(fields[1])
+    return rss / 1024.0, own / 1024.0
 
 
 def start_x_server():
@@ -117,13 +128,20 @@ def start_x_server():
 
 def main():
     program, cardsim, work, out = sys.argv[1:5]
-    server, display = start_x_server()
-    os.environ["DISPLAY"] = display
-    os.environ.pop("XAUTHORITY", None)
     try:
-        measure(program, cardsim, work, out)
-    finally:
-        stop(server)
+        server, display = start_x_server()
+        os.environ["DISPLAY"] = display
+        os.environ.pop("XAUTHORITY", None)
+        try:
+            measure(program, cardsim, work, out)
+        finally:
+            stop(server)
+    except Exception as error:
+        # The table shows the reason instead of any figure.
+        with open(out, "w") as f:
+            json.dump({"failed": str(error) or type(error).__name__}, f)
+        print(f"failed: {error}", file=sys.stderr)
+        sys.exit(1)
 
 
 def measure(program, cardsim, work, out):
@@ -143,7 +161,7 @@ def measure(program, cardsim, work, out):
         process, _ = start_program(program, env)
         try:
             time.sleep(4)  # found, initialised, registered
-            rss, private = memory_mb(process.pid)
+            rss, private = memory_mb(process.pid, program)
             cpu0, switches0, t0 = cpu_seconds(process.pid), switches(process.pid), time.monotonic()
             time.sleep(10)
             cpu1, switches1, t1 = cpu_seconds(process.pid), switches(process.pid), time.monotonic()

@@ -4,6 +4,9 @@
 #include "kite/communicator/plug_warden.h"
 
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -272,6 +275,25 @@ TEST(DeviceWatchNames, OnlyTheCardsSerialNodes) {
     for (const char* name : {"ttyHS", "ttyHSx", "ttyHS0.tmp", "ttyUSB0", "xttyHS0", ""}) {
         EXPECT_FALSE(IsCardNodeName(name)) << name;
     }
+}
+
+// A quiet wait with a wake descriptor sleeps once: each extra return to the
+// thread is a wake-up the idle library pays for.
+TEST(DeviceWatchWait, AQuietWaitWithAWakeDescriptorSleepsOnce) {
+    FakeDriverRoot driver;
+    DeviceWatch watch;
+    ASSERT_TRUE(watch.Watching());
+    const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(wake, 0);
+    const std::atomic<int> stop{0};
+    rusage before{};
+    rusage after{};
+    ASSERT_EQ(getrusage(RUSAGE_THREAD, &before), 0);
+    EXPECT_FALSE(watch.WaitForNodeChange(650, stop, wake));
+    ASSERT_EQ(getrusage(RUSAGE_THREAD, &after), 0);
+    // One sleep; a second voluntary switch is allowed for the system's own.
+    EXPECT_LE(after.ru_nvcsw - before.ru_nvcsw, 2);
+    close(wake);
 }
 
 }  // namespace

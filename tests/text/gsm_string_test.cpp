@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "kite/frame/kt_string.h"
@@ -78,6 +79,45 @@ TEST(GsmString, EscapeAppliesToTheNextCodeOnly) {
         GsmString s;
         s.Append(row.codes.data(), static_cast<int>(row.codes.size()));
         EXPECT_EQ(HostText(s), row.host);
+    }
+}
+
+// Codes to host text cut at a number of characters, whatever bytes each
+// takes in the locale: ESC pairs count once, codes without a host form not
+// at all, and the capacity never splits a character.
+struct CodesCase {
+    const char* locale;
+    std::string codes;
+    int maxCharacters;
+    int capacity;
+    std::string text;
+};
+
+TEST(GsmCodesToHostText, StopsAtCharactersOrCapacityInEachLocale) {
+    const std::string euroAt("\x1B\x65\x00", 3);  // € @
+    const CodesCase cases[] = {
+        {"C", "abc", 2, 10, "ab"},
+        {"C", "abc", 5, 3, "ab"},
+        {"C",
+         "a\x1B\x28"
+         "b",
+         2, 10, "a{"},
+        {"C", euroAt + "x", 2, 10, "@x"},  // no € in ASCII: left out, not counted
+        {kLatin9Locale, euroAt + "x", 2, 10, "\xA4@"},
+        {kLatin9Locale, "\x1B", 3, 10, ""},
+        {kUtf8Locale, euroAt + "x", 2, 10, "\xE2\x82\xAC@"},
+        {kUtf8Locale, euroAt + "x", 3, 5, "\xE2\x82\xAC@"},
+        {kUtf8Locale, euroAt, 2, 3, ""},  // € needs three bytes and the terminator
+    };
+    for (const CodesCase& c : cases) {
+        LocaleGuard guard(c.locale);
+        REQUIRE_LOCALE(guard, c.locale);
+        char out[32];
+        std::memset(out, 'z', sizeof out);
+        const int n = GsmCodesToHostText(c.codes.data(), static_cast<int>(c.codes.size()),
+                                         c.maxCharacters, out, c.capacity);
+        EXPECT_EQ(std::string(out), c.text) << c.locale << " " << c.maxCharacters;
+        EXPECT_EQ(n, static_cast<int>(c.text.size())) << c.locale;
     }
 }
 
