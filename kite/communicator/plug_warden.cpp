@@ -115,10 +115,14 @@ bool Scan(bool settling, LastScan& last) {
     return true;
 }
 
-// The regular pause between two scans (two halves, so a stop request is
-// seen within one), cut short when a card node changes.
+// The regular pause between two scans, cut short when a card node changes.
+// With the wake descriptor a stop request ends it at once, so it is one wait
+// (one wake-up a second when idle); without it, two halves, so a stop
+// request is seen within one.
 bool PauseUntilNodeChange(DeviceWatch& watch) {
     WardenState& s = State();
+    if (s.wakeFd >= 0)
+        return watch.WaitForNodeChange(2 * LibraryTimings().scanPauseMs, s.stopRequested, s.wakeFd);
     if (watch.WaitForNodeChange(LibraryTimings().scanPauseMs, s.stopRequested, s.wakeFd))
         return true;
     return !s.stopRequested.load() &&
