@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"UCS2 without a host form left out", "0048263A0069", 72, 2, "Hi"},
         DecodeCase{"eight-bit data", "48690069", 0x44, 1, "Hii"},
         DecodeCase{"eight-bit under group F", "486900", 0xF4, 1, "Hi"},
+        // Octets are Latin-1 characters in the locale's form: the currency
+        // sign has none in ISO 8859-15.
+        DecodeCase{"eight-bit through the locale", "48E9A49B", 0x44, 1, "H\xe9\x9b"},
         DecodeCase{"UCS2 scheme but text came", "Hello there", 72, 2, "Hello there"},
         DecodeCase{"seven-bit of odd length stays text", "12345", 15, 0, "12345"},
         DecodeCase{"no scheme keeps the text", "C8329BFD06", -1, 0, "C8329BFD06"},
@@ -84,6 +87,31 @@ TEST(UssdDecode, LongTextIsCutToTheBufferAndTerminated) {
     const std::string text(1000, 'x');
     GSM::DecodeUssdText(text.c_str(), 15, out, sizeof out);
     EXPECT_EQ(std::string(out), std::string(15, 'x'));
+}
+
+// In UTF-8 an octet above 0x7F becomes its two-byte character, never a
+// broken sequence a terminal might read as a control; a character that
+// does not fit whole is not cut.
+TEST(UssdDecode, EightBitOctetsTakeTheLocalesForm) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    const struct {
+        const char* hex;
+        int capacity;
+        std::string expected;
+    } rows[] = {
+        {"48E9", 16, "H\xc3\xa9"},
+        {"9B3285", 16,
+         "\xc2\x9b"
+         "2\xc2\x85"},
+        {"41E9", 3, "A"},
+        {"41E9", 4, "A\xc3\xa9"},
+    };
+    for (const auto& row : rows) {
+        char out[16];
+        EXPECT_EQ(GSM::DecodeUssdText(row.hex, 0x44, out, row.capacity), SmsCoding8bit);
+        EXPECT_EQ(std::string(out), row.expected) << row.hex;
+    }
 }
 
 TEST(UssdDecode, NullAndTinyBuffersAreSafe) {
