@@ -159,10 +159,9 @@ TEST(UssdChecks, AnswersAreUpTo160GsmCharacters) {
     EXPECT_EQ(AnswerResult("Yes, book it!"), KtSuccess);
     EXPECT_EQ(AnswerResult(std::string(160, 'a').c_str()), KtSuccess);
     EXPECT_EQ(AnswerResult(std::string(161, 'a').c_str()), KtErrorInvalidArgument);
-    // An extension character takes two places.
-    EXPECT_EQ(AnswerResult((std::string(158, 'a') + "[").c_str()), KtSuccess);
-    EXPECT_EQ(AnswerResult((std::string(159, 'a') + "[").c_str()), KtErrorInvalidArgument);
-    for (const char* bad : {"", "say \"hi\"", "1\r", "1\n2", "1\x1A", "\x1b"}) {
+    // An extension character would need the escape between quotes; "@" and
+    // "_" have the codes 0x00 and 0x11.
+    for (const char* bad : {"", "say \"hi\"", "1\r", "1\n2", "1\x1A", "\x1b", "[", "a@b", "a_b"}) {
         EXPECT_EQ(AnswerResult(bad), KtErrorInvalidArgument) << bad;
     }
     EXPECT_EQ(AnswerResult(nullptr), KtErrorInvalidArgument);
@@ -176,13 +175,15 @@ TEST(UssdChecks, AnUtf8AnswerCountsWholeCharacters) {
         KtResult result;
     };
     const Case cases[] = {
-        {"Grüße €", KtSuccess},
+        {"Grüne Äpfel", KtSuccess},
         // Two bytes a letter, one GSM character each.
         {std::string(150, 'a') + "üüüüüüüüüü", KtSuccess},
         {std::string(151, 'a') + "üüüüüüüüüü", KtErrorInvalidArgument},
-        // The euro sign is an extension character: two places.
-        {std::string(158, 'a') + "€", KtSuccess},
-        {std::string(159, 'a') + "€", KtErrorInvalidArgument},
+        // GSM codes a card acts on: "ß" is 0x1E, "ò" 0x08 (a backspace), the
+        // euro sign needs the escape.
+        {"Grüße", KtErrorInvalidArgument},
+        {"ò;+CFUN=0;D", KtErrorInvalidArgument},
+        {"5 €", KtErrorInvalidArgument},
         {"Да", KtErrorInvalidArgument},          // no GSM form
         {"Gr\xFC\xDF", KtErrorInvalidArgument},  // Latin-1 bytes, broken UTF-8
         // Typographic quotes have no GSM form; they never become the
