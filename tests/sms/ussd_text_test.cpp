@@ -114,6 +114,29 @@ TEST(UssdDecode, EightBitOctetsTakeTheLocalesForm) {
     }
 }
 
+// A UCS2 reply in UTF-8: each character in its several bytes, never left
+// out for having no single-byte form, never cut.
+TEST(UssdDecode, Ucs2CharactersTakeTheLocalesForm) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    const struct {
+        const char* hex;
+        int capacity;
+        std::string expected;
+    } rows[] = {
+        {"0047007200FC00DF006520AC", 32, "Grüße€"},
+        {"0414043000210020263A", 32, "Да! ☺"},
+        {"0041D83DDE00", 32, "A"},  // a surrogate pair is left out
+        {"004120AC", 4, "A"},       // the euro sign's three bytes do not fit
+        {"004120AC", 5, "A€"},
+    };
+    for (const auto& row : rows) {
+        char out[32];
+        EXPECT_EQ(GSM::DecodeUssdText(row.hex, 72, out, row.capacity), SmsCodingUcs2);
+        EXPECT_EQ(std::string(out), row.expected) << row.hex;
+    }
+}
+
 TEST(UssdDecode, NullAndTinyBuffersAreSafe) {
     char out[1] = {'z'};
     GSM::DecodeUssdText("C8329BFD06", 15, out, 1);
