@@ -39,23 +39,31 @@ TEST_F(QuotedCommands, NoCommandCarriesAControlByteBetweenQuotes) {
     const struct {
         const char* what;
         std::function<KtResult()> call;
-        const char* sent;  // a command that must have reached the card; null: none
+        const char* sent;  // the command that reached the card, or the pattern of the
+                           // refused one that must not have
+        bool accepted;
     } rows[] = {
         // GSM 0x00, 0x11 and two escape pairs.
         {"context APN with signs", [] { return KtSetPdpContext(2, "x@y_z^{"); },
-         "AT+CGDCONT=2,\"IP\",\"xyz\""},
+         "AT+CGDCONT=2,\"IP\",\"xyz\"", true},
         {"raw command with a backspace letter",
          [] { return KtSendAtCommand("AT+CGDCONT=3,\"IP\",\"ò;+CFUN=0;D\"", 2000, nullptr, 0); },
-         "AT+CGDCONT=3,\"IP\",\";+CFUN=0;D\""},
+         "AT+CGDCONT=3,\"IP\",\";+CFUN=0;D\"", true},
         {"raw command with letters of low codes",
          [] { return KtSendAtCommand("AT+CGDCONT=4,\"IP\",\"Grüße, café\"", 2000, nullptr, 0); },
-         "AT+CGDCONT=4,\"IP\",\"Grüe, caf\""},
+         "AT+CGDCONT=4,\"IP\",\"Grüe, caf\"", true},
         {"raw command with an unclosed quote",
          [] { return KtSendAtCommand("AT+CGDCONT=5,\"IP\",\"ΔΣ€", 2000, nullptr, 0); },
-         "AT+CGDCONT=5,\"IP\",\""},
+         "AT+CGDCONT=5,\"IP\",\"", true},
         {"USSD answer with a backspace letter",
-         [&reply] { return KtAnswerUssd("ò;+CFUN=0;D", &reply); }, nullptr},
-        {"USSD answer with an escape", [&reply] { return KtAnswerUssd("{1}", &reply); }, nullptr},
+         [&reply] { return KtAnswerUssd("ò;+CFUN=0;D", &reply); }, "+CUSD*", false},
+        {"USSD answer with an escape", [&reply] { return KtAnswerUssd("{1}", &reply); }, "+CUSD*",
+         false},
+        // The other quoted fields take digits only.
+        {"network code", [] { return KtSelectNetworkByCode(1, "262\b02", 0); }, "+COPS=*", false},
+        {"PIN", [] { return KtEnterPin("12@4"); }, "+CPIN=*", false},
+        {"new PIN", [] { return KtChangePin("1234", "5\x1b[8"); }, "+CPWD=*", false},
+        {"lock PIN", [] { return KtSetPinLock(1, "123_"); }, "+CLCK=*", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -64,9 +72,7 @@ TEST_F(QuotedCommands, NoCommandCarriesAControlByteBetweenQuotes) {
         // A plain command after each row: its echo and answer mean the
         // row's own command has been read.
         ASSERT_TRUE(Raw("AT"));
-        if (row.sent != nullptr) {
-            EXPECT_EQ(SentSinceMark(row.sent), 1);
-        }
+        EXPECT_EQ(SentSinceMark(row.sent), row.accepted ? 1 : 0);
     }
     for (const cardsim::TranscriptEntry& entry : sim.Transcript()) {
         const std::string wire = cardsim::QuotedUtf8ToGsm(entry.text);
