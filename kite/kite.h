@@ -386,26 +386,32 @@ typedef enum KtTextProblem {
     KtTextQuote = 4,        // a double quote
     KtTextComma = 5,
     KtTextSemicolon = 6,
-    KtTextApostrophe = 7,   // a single quote
-    KtTextLineBreak = 8,    // CR or LF
-    KtTextControl = 9,      // another control character (below 0x20, or 0x7F)
-    KtTextNotAscii = 10,    // a character above 0x7E where printable ASCII is needed
-    KtTextNotGsm = 11,      // a character without a form in the GSM alphabet
-    KtTextNotDialable = 12  // in a USSD code: something other than 0-9 * #
+    KtTextApostrophe = 7,       // a single quote
+    KtTextLineBreak = 8,        // CR or LF
+    KtTextControl = 9,          // another control character (below 0x20, or 0x7F)
+    KtTextNotAscii = 10,        // a character above 0x7E where printable ASCII is needed
+    KtTextNotGsm = 11,          // a character without a form in the GSM alphabet that a
+                                // command can carry (see KtCheckUssdAnswerText)
+    KtTextNotDialable = 12,     // in a USSD code: something other than 0-9 * #
+    KtTextNotApnCharacter = 13  // in an APN: a sign other than '.' and '-'
 } KtTextProblem;
 
 // User name or password of KtConnect: they travel bare between commas, so
 // printable ASCII without '"', ',', ';' and '\'', at most 100 characters.
 // Null and "" fit (no credential).
 int KtCheckCredentialText(const char* text);
-// APN of KtSetPdpContext and KtConnect: it travels between double quotes, so
-// printable ASCII without '"', at most 100 characters. Null and "" fit.
+// APN of KtSetPdpContext and KtConnect: the labels of a domain name, so
+// letters, digits, '.' and '-', at most 100 characters. Null and "" fit.
 int KtCheckApnText(const char* text);
 // Code of KtSendUssd: 1 to 160 of the characters 0-9 * #.
 int KtCheckUssdCodeText(const char* code);
-// Answer of KtAnswerUssd: 1 to 160 GSM characters (an extension character
-// counts two), whole characters of the locale, no '"' and no control
-// character (both would end the command early).
+// Answer of KtAnswerUssd: 1 to 160 whole characters of the locale that the
+// command carries between quotes in the GSM alphabet: no '"' and no control
+// character (both would end the command early), and none whose GSM code is a
+// control or needs the escape, which the card would act on (KtTextNotGsm): the
+// small o with grave is code 0x08, a backspace; "@" is 0x00, "_" 0x11, the
+// Greek capitals 0x10 to 0x1A; "[", the euro sign and the other extension
+// characters need ESC.
 int KtCheckUssdAnswerText(const char* text);
 
 // What a text takes as a message (KtSendSmsText): the record the caller

@@ -89,7 +89,10 @@ std::vector<KtString> SplitLongText(const char* text, int coding) {
 }
 
 std::vector<JoinedMessage> JoinStoredMessages(const std::vector<StoredMessage>& stored) {
-    using Key = std::tuple<std::string, int, int, int>;  // number, kind, reference, count
+    // An 8-bit and a 16-bit reference of the same value belong to two
+    // messages: the width is part of the reference.
+    using Key = std::tuple<std::string, int, int, int, int>;  // number, kind, width, reference,
+                                                              // count
     std::vector<JoinedMessage> joined;
     std::map<Key, std::size_t> open;  // key -> position in joined
     for (std::size_t i = 0; i < stored.size(); ++i) {
@@ -101,7 +104,8 @@ std::vector<JoinedMessage> JoinStoredMessages(const std::vector<StoredMessage>& 
             joined.push_back(single);
             continue;
         }
-        const Key key{message.record.number, message.record.kind, c.reference, c.count};
+        const Key key{message.record.number, message.record.kind, c.sixteenBitReference,
+                      c.reference, c.count};
         auto found = open.find(key);
         if (found != open.end()) {
             JoinedMessage& target = joined[found->second];

@@ -51,7 +51,7 @@ struct JoinedMessage {
 };
 
 // Joins the parts of concatenated messages: the same sender (or recipient),
-// kind, reference and part count. Messages come out in the order of their
+// kind, reference (its width included) and part count. Messages come out in the order of their
 // first part seen; a part number seen twice, a malformed header or a single
 // part stays a message of its own.
 std::vector<JoinedMessage> JoinStoredMessages(const std::vector<StoredMessage>& stored);

@@ -5,12 +5,13 @@
 
 #include "kite/device/device.h"
 #include "kite/device/unsolicited_ussd.h"
-#include "kite/frame/clock.h"
 #include "kite/frame/build_seam.h"
+#include "kite/frame/clock.h"
 #include "kite/kite.h"
 #include "kite/kite_types.h"
 #include "kite/text/gsm_charset.h"
 #include "kite/text/host_text.h"
+#include "kite/text/quoted_field.h"
 
 namespace GSM {
 
@@ -49,10 +50,10 @@ int UssdAnswerProblem(const char* text) {
         if (c.unicode == '"') return KtTextQuote;
         if (c.unicode == '\r' || c.unicode == '\n') return KtTextLineBreak;
         if (c.unicode >= 0 && c.unicode < 0x20) return KtTextControl;
-        int extension = 0;
-        if (UnicodeToGsm(c.unicode, &extension) < 0) return KtTextNotGsm;
-        septets += extension ? 2 : 1;
-        if (septets > kMaxUssdCharacters) return KtTextTooLong;
+        // Only characters whose code the card takes between quotes: no
+        // control code, no escape pair.
+        if (QuotedFieldCode(c.unicode) < 0) return KtTextNotGsm;
+        if (++septets > kMaxUssdCharacters) return KtTextTooLong;
     }
     return KtTextFits;
 }

@@ -17,9 +17,10 @@ constexpr int kMaxUssdCharacters = 160;
 // What is wrong with a code (a KtTextProblem, KtTextFits when nothing): it
 // must be 1 to 160 of the characters 0-9 * #.
 int UssdCodeProblem(const char* code);
-// What is wrong with a menu answer: it must be 1 to 160 GSM characters (an
-// extension character counts two) of the locale without quotes or control
-// characters.
+// What is wrong with a menu answer: it must be 1 to 160 characters of the
+// locale that stand between quotes in the GSM alphabet (quoted_field.h):
+// no quote, no control character, none whose GSM code is a control or
+// needs the escape.
 int UssdAnswerProblem(const char* text);
 // The same as a thrown KtErrorInvalidArgument.
 void CheckUssdCode(const char* code);

@@ -11,6 +11,7 @@
 #include "kite/sms/sms_message.h"
 #include "kite/text/gsm_charset.h"
 #include "kite/text/gsm_string.h"
+#include "kite/text/host_text.h"
 
 namespace GSM {
 
@@ -50,24 +51,40 @@ void DecodePacked(const char* hex, int digits, char* out, int capacity) {
     gsm.ToHostText(out, capacity);
 }
 
-// Octet pairs, high octet first; a lone last octet is dropped.
+// Octet pairs, high octet first; a lone last octet is dropped. Each pair
+// is a character in the locale's form (several bytes in UTF-8); one
+// without a host form is left out, one that does not fit whole ends the
+// text.
 void DecodeUcs2(const char* hex, int digits, char* out, int capacity) {
     int n = 0;
-    for (int at = 0; at + 4 <= digits && n < capacity - 1; at += 4) {
+    for (int at = 0; at + 4 <= digits; at += 4) {
         int unicode = 0;
         for (int i = 0; i < 4; ++i) unicode = unicode << 4 | HexDigitValue(hex[at + i]);
-        const int host = UnicodeToHost(unicode);
-        if (host > 0) out[n++] = static_cast<char>(host);
+        if (unicode == 0 || (unicode >= 0xD800 && unicode <= 0xDFFF)) continue;
+        char form[kMaxHostCharBytes];
+        const int length = UnicodeToHostText(unicode, form);
+        if (n + length > capacity - 1) break;
+        std::memcpy(out + n, form, length);
+        n += length;
     }
     out[n] = '\0';
 }
 
-// One host byte per octet; zero octets are left out.
+// Each octet is the character of that number (ISO 8859-1, as networks that
+// send text this way use it) in the locale's form: one byte in a
+// single-byte locale, two in UTF-8 above 0x7F, where the raw octet would be
+// a broken sequence. Zero octets and octets without a host form are left
+// out; a character that does not fit whole ends the text.
 void DecodeOctets(const char* hex, int digits, char* out, int capacity) {
     int n = 0;
-    for (int at = 0; at + 2 <= digits && n < capacity - 1; at += 2) {
+    for (int at = 0; at + 2 <= digits; at += 2) {
         const int octet = HexDigitValue(hex[at]) << 4 | HexDigitValue(hex[at + 1]);
-        if (octet != 0) out[n++] = static_cast<char>(octet);
+        if (octet == 0) continue;
+        char form[kMaxHostCharBytes];
+        const int length = UnicodeToHostText(octet, form);
+        if (n + length > capacity - 1) break;
+        std::memcpy(out + n, form, length);
+        n += length;
     }
     out[n] = '\0';
 }

@@ -5,6 +5,7 @@
 
 #include "kite/text/gsm_charset.h"
 #include "kite/text/host_text.h"
+#include "kite/text/quoted_field.h"
 
 namespace GSM {
 
@@ -12,6 +13,17 @@ namespace {
 
 constexpr char kQuote = '"';
 constexpr int kEscape = 27;
+constexpr int kFirstPrintableCode = 0x20;
+
+// The code a host character is sent as between quotes, or -1 to leave it
+// out: one without a GSM form, one that needs the escape, one whose code is
+// a control the card would act on.
+int QuotedCommandCode(char first, const HostChar& host) {
+    if (host.bytes != 1) return host.valid ? QuotedFieldCode(host.unicode) : -1;
+    int isExtension = 0;
+    const int code = HostCharToGsm(first, &isExtension);
+    return code < kFirstPrintableCode || isExtension ? -1 : code;
+}
 
 }  // namespace
 
@@ -55,7 +67,9 @@ int ConvertCommandText(const char* text, char* out, int capacity, int* inQuotes)
     int written = 0;
     for (std::size_t at = 0; at < total && written < capacity - 1;) {
         const char c = text[at];
-        if (c == '\n') *inQuotes = 0;
+        // The card ends a line, and a quoted field left open with it, at CR;
+        // a line feed between quotes is a control like any other.
+        if (c == '\r') *inQuotes = 0;
         if (c == kQuote) {
             *inQuotes = !*inQuotes;
             // The closing quote is copied; the opening one goes through the
@@ -74,13 +88,8 @@ int ConvertCommandText(const char* text, char* out, int capacity, int* inQuotes)
         // Inside quotes a character may take several host bytes.
         const HostChar host = NextHostChar(text + at, total - at);
         at += host.bytes;
-        int isExtension = 0;
-        const int code = host.bytes == 1
-                             ? HostCharToGsm(c, &isExtension)
-                             : (host.valid ? UnicodeToGsm(host.unicode, &isExtension) : -1);
-        if (code < 0) continue;
-        if (isExtension) out[written++] = static_cast<char>(kEscape);
-        out[written++] = static_cast<char>(code);
+        const int code = QuotedCommandCode(c, host);
+        if (code >= 0) out[written++] = static_cast<char>(code);
     }
     return written;
 }

@@ -17,9 +17,12 @@ int ReceivedTextCapacity(int count);
 int ConvertReceivedText(const char* bytes, int count, char* out);
 
 // Converts a command for the card into out, stopping at the end of text or
-// once capacity - 1 or more bytes are written (an escape pair may take the
-// last byte). *inQuotes carries the quoted state from one command to the
-// next; a newline ends it. Returns the number of bytes written.
+// once capacity - 1 bytes are written. Between quotes each character goes
+// out as its GSM code; one that has none, needs the escape or whose code is
+// below 0x20 is left out (quoted_field.h), so no control byte ever stands
+// between quotes. *inQuotes carries the quoted state from one command to
+// the next; a carriage return ends it, as it ends the card's line. Returns
+// the number of bytes written.
 int ConvertCommandText(const char* text, char* out, int capacity, int* inQuotes);
 
 }  // namespace GSM

@@ -418,12 +418,13 @@ TEST_F(MessagesWindowTest, AUtf8AnswerIsCheckedByCharactersAndTheReplyShownWhole
     EXPECT_EQ(window->ussdReply->GetValue(), "The answer has characters the network cannot take.");
     testing::Mock::VerifyAndClearExpectations(&library);
 
-    EXPECT_CALL(library, AnswerUssd(StrEq("Grüße €"), _)).WillOnce([](const char*, UssdReply* r) {
-        r->status = UssdDone;
-        std::strcpy(r->text, "Guthaben: 5 €");
-        return KtSuccess;
-    });
-    window->ussdField->SetValue(wxString::FromUTF8("Grüße €"));
+    EXPECT_CALL(library, AnswerUssd(StrEq("Grüne Äpfel"), _))
+        .WillOnce([](const char*, UssdReply* r) {
+            r->status = UssdDone;
+            std::strcpy(r->text, "Guthaben: 5 €");
+            return KtSuccess;
+        });
+    window->ussdField->SetValue(wxString::FromUTF8("Grüne Äpfel"));
     Click(window->ussdButton);
     EXPECT_EQ(window->ussdReply->GetValue(), wxString::FromUTF8("Guthaben: 5 €"));
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A USSD answer checked before it goes out, by the library's rule: whole
-// characters of a UTF-8 locale, GSM extension characters counting two, at
-// most 160, no quote or control character; sorted into what the window says.
+// characters of a UTF-8 locale, at most 160, no quote or control character,
+// none whose GSM code the card would act on; sorted into what the window
+// says.
 #include "app/ussd_answer.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,14 @@ TEST(UssdAnswer, CountsGsmCharactersNotBytes) {
     };
     const Row rows[] = {
         {"1", UssdAnswerCheck::Fits},
-        {"Grüße €", UssdAnswerCheck::Fits},
+        {"Grüne Äpfel", UssdAnswerCheck::Fits},
         {std::string(150, 'a') + ten, UssdAnswerCheck::Fits},
         {std::string(151, 'a') + ten, UssdAnswerCheck::TooLong},
-        {std::string(158, 'a') + "€", UssdAnswerCheck::Fits},
-        {std::string(159, 'a') + "€", UssdAnswerCheck::TooLong},
+        // GSM codes a card acts on between quotes: "ß" is 0x1E, "ò" 0x08
+        // (a backspace), the euro sign needs the escape.
+        {"Grüße", UssdAnswerCheck::NotGsm},
+        {"ò;+CFUN=0;D", UssdAnswerCheck::NotGsm},
+        {std::string(10, 'a') + "€", UssdAnswerCheck::NotGsm},
         {"Да", UssdAnswerCheck::NotGsm},
         {"Gr\xFC\xDF", UssdAnswerCheck::NotGsm},  // Latin-1 bytes, no UTF-8
         // Where the window once let through what the library refuses: a

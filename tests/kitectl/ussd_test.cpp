@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kitectl/kitectl_fixture.h"
+#include "kitectl/kitectl_locale.h"
+#include "support/locale_guard.h"
 
 namespace {
 
@@ -44,6 +46,15 @@ TEST_F(KitectlUssd, WhatIsNotACodeNeverReachesTheCard) {
     }
     const KitectlResult reply = Run({"ussd", "reply", std::string(161, 'x')});
     EXPECT_EQ(reply.status, 2);
+    // "ò" is GSM 0x08, a backspace to the card; "@" 0x00, "{" an escape.
+    KitectlLocale utf8(kUtf8Locale);
+    REQUIRE_LOCALE(utf8, kUtf8Locale);
+    for (const char* bad : {"ò;+CFUN=0;D", "x@y", "{1}"}) {
+        const KitectlResult refused = Run({"ussd", "reply", bad});
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_TRUE(Contains(refused.err, "the answer holds a character the network cannot take"))
+            << refused.err;
+    }
     EXPECT_TRUE(sim.Snapshot().ussd.requests.empty());
 }
 

@@ -194,7 +194,7 @@ TEST(ConcatenationHeader, BrokenHeadersAreFlaggedAndDecodedAsFarAsSound) {
 // ---- Joining ----------------------------------------------------------------------
 
 StoredMessage Part(int index, const char* number, int reference, int count, int part,
-                   const char* text) {
+                   const char* text, int sixteenBit = 0) {
     StoredMessage m;
     std::memset(&m.record, 0, sizeof m.record);
     m.record.index = index;
@@ -204,20 +204,28 @@ StoredMessage Part(int index, const char* number, int reference, int count, int 
     m.concatenation.reference = reference;
     m.concatenation.count = count;
     m.concatenation.part = part;
+    m.concatenation.sixteenBitReference = sixteenBit;
     return m;
 }
 
 TEST(JoinStoredMessages, PartsOutOfOrderMissingAndInterleaved) {
     const std::vector<StoredMessage> stored = {
-        Part(0, "+4917", 5, 3, 3, "C"),     Part(1, "+4917", 9, 2, 1, "x"),
-        Part(2, "+4917", 5, 3, 1, "A"),     Part(3, "+4918", 5, 3, 2, "other sender"),
-        Part(4, "+4917", 9, 2, 2, "y"),     Part(5, "+4917", 5, 3, 2, "B"),
-        Part(6, "+4917", 0, 0, 0, "plain"), Part(7, "+4917", 9, 2, 2, "y again"),
+        Part(0, "+4917", 5, 3, 3, "C"),
+        Part(1, "+4917", 9, 2, 1, "x"),
+        Part(2, "+4917", 5, 3, 1, "A"),
+        Part(3, "+4918", 5, 3, 2, "other sender"),
+        Part(4, "+4917", 9, 2, 2, "y"),
+        Part(5, "+4917", 5, 3, 2, "B"),
+        Part(6, "+4917", 0, 0, 0, "plain"),
+        Part(7, "+4917", 9, 2, 2, "y again"),
+        // The same reference in an 8-bit and a 16-bit element: two messages.
+        Part(8, "+4917", 7, 2, 1, "8-bit 7", 0),
+        Part(9, "+4917", 7, 2, 2, "16-bit 7", 1),
     };
     const std::vector<JoinedMessage> joined = JoinStoredMessages(stored);
     int count = 0;
     SmsJoinedMessage* list = BuildJoinedList(stored, joined, &count);
-    ASSERT_EQ(count, 5);
+    ASSERT_EQ(count, 7);
     struct Expected {
         const char* text;
         std::vector<int> indexes;
@@ -225,9 +233,14 @@ TEST(JoinStoredMessages, PartsOutOfOrderMissingAndInterleaved) {
         int complete;
     };
     const Expected expected[] = {
-        {"ABC", {2, 5, 0}, 3, 1}, {"xy", {1, 4}, 2, 1},   {"other sender", {3}, 3, 0},
-        {"plain", {6}, 1, 1},     {"y again", {7}, 2, 0},  // a part seen twice starts a message of
-                                                           // its own
+        {"ABC", {2, 5, 0}, 3, 1},
+        {"xy", {1, 4}, 2, 1},
+        {"other sender", {3}, 3, 0},
+        {"plain", {6}, 1, 1},
+        {"y again", {7}, 2, 0},  // a part seen twice starts a message of
+                                 // its own
+        {"8-bit 7", {8}, 2, 0},
+        {"16-bit 7", {9}, 2, 0},
     };
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(expected[i].text);

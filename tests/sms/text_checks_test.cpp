@@ -63,10 +63,14 @@ TEST(TextChecks, Apn) {
         {"empty", "", KtTextFits},
         {"plain", "internet", KtTextFits},
         {"dotted", "web.provider-1.example", KtTextFits},
-        // Between quotes these stand for themselves.
-        {"apostrophe", "o'neil", KtTextFits},
-        {"comma", "a,b", KtTextFits},
-        {"semicolon", "a;b", KtTextFits},
+        {"upper case and digits", "WAP.T-Mobile.DE2", KtTextFits},
+        // The labels of a domain name: letters, digits, '.' and '-'.
+        {"apostrophe", "o'neil", KtTextNotApnCharacter},
+        {"comma", "a,b", KtTextNotApnCharacter},
+        {"semicolon", "a;b", KtTextNotApnCharacter},
+        {"blank", "my apn", KtTextNotApnCharacter},
+        // GSM codes 0x00 and 0x11 and two escape pairs on the command line.
+        {"signs with control codes", "x@y_z^{", KtTextNotApnCharacter},
         {"100", k100.c_str(), KtTextFits},
         {"101", k101.c_str(), KtTextTooLong},
         {"quote", "a\"b", KtTextQuote},
@@ -110,21 +114,14 @@ TEST(TextChecks, UssdAnswersInUtf8) {
     const std::string a160 = Text("a", 160), a161 = Text("a", 161);
     const std::string ten = Text("ü", 10);  // twenty bytes, ten GSM characters
     const std::string rows150 = a150 + ten, rows151 = a151 + ten;
-    const std::string bracket158 = a158 + "[", bracket159 = a159 + "[";
-    const std::string euro158 = a158 + "€", euro159 = a159 + "€";
     const CheckRow rows[] = {
         {"one digit", "1", KtTextFits},
         {"words", "Yes, book it!", KtTextFits},
         {"apostrophe", "o'neil", KtTextFits},
-        {"letters of the GSM alphabet", "Grüße €", KtTextFits},
+        {"letters of the GSM alphabet", "Grüne Äpfel, 5 ¿ñ?", KtTextFits},
         {"160", a160.c_str(), KtTextFits},
         {"161", a161.c_str(), KtTextTooLong},
-        // An extension character takes two places; a UTF-8 letter of two
-        // bytes takes one.
-        {"158 and [", bracket158.c_str(), KtTextFits},
-        {"159 and [", bracket159.c_str(), KtTextTooLong},
-        {"158 and euro", euro158.c_str(), KtTextFits},
-        {"159 and euro", euro159.c_str(), KtTextTooLong},
+        // A UTF-8 letter of two bytes takes one place.
         {"150 and ten u-umlauts", rows150.c_str(), KtTextFits},
         {"151 and ten u-umlauts", rows151.c_str(), KtTextTooLong},
         {"null", nullptr, KtTextEmpty},
@@ -140,6 +137,20 @@ TEST(TextChecks, UssdAnswersInUtf8) {
         // command line's quote.
         {"typographic quotes", "say \u201Chi\u201D", KtTextNotGsm},
         {"Latin-1 bytes", "Gr\xFC\xDF", KtTextNotInLocale},
+        // GSM characters whose code a card acts on between quotes: the
+        // controls 0x00 to 0x1F and the escape every extension character
+        // needs.
+        {"o with grave, code 0x08 (backspace)", "ò;+CFUN=0;D", KtTextNotGsm},
+        {"at sign, code 0x00", "me@home", KtTextNotGsm},
+        {"low line, code 0x11", "a_b", KtTextNotGsm},
+        {"sharp s, code 0x1E", "Grüße", KtTextNotGsm},
+        {"e with acute, code 0x05", "café", KtTextNotGsm},
+        {"dollar sign, code 0x02", "5$", KtTextNotGsm},
+        {"Greek capital, code 0x10", "Δ", KtTextNotGsm},
+        {"c with cedilla, folded to 0x09", "ça", KtTextNotGsm},
+        {"euro sign, escape pair", "5 €", KtTextNotGsm},
+        {"bracket, escape pair", "a[1]", KtTextNotGsm},
+        {"first found", "a\"b€", KtTextQuote},
     };
     for (const CheckRow& row : rows) {
         EXPECT_EQ(KtCheckUssdAnswerText(row.text), row.problem) << row.name;

@@ -127,8 +127,8 @@ TEST_F(Ussd, AnAnswerInUtf8ReachesTheNetworkWhole) {
     UssdReply reply;
     ASSERT_EQ(KtSendUssd("*110#", &reply), 0);
     ASSERT_EQ(reply.status, UssdActionNeeded);
-    ASSERT_EQ(KtAnswerUssd("Grüße €", &reply), 0);
-    EXPECT_EQ(sim.Snapshot().ussd.requests.back(), "Grüße €");
+    ASSERT_EQ(KtAnswerUssd("Grüne Äpfel", &reply), 0);
+    EXPECT_EQ(sim.Snapshot().ussd.requests.back(), "Grüne Äpfel");
 }
 
 TEST_F(Ussd, ACancelEndsTheMenu) {
@@ -192,6 +192,14 @@ TEST_F(Ussd, BadArgumentsNeverReachTheCard) {
     EXPECT_EQ(KtSendUssd(nullptr, &reply), KtErrorInvalidArgument);
     EXPECT_EQ(KtAnswerUssd("1\",15\rAT+CFUN=0", &reply), KtErrorInvalidArgument);
     EXPECT_EQ(KtAnswerUssd(std::string(161, 'a').c_str(), &reply), KtErrorInvalidArgument);
+    // Characters whose GSM code the card acts on: "ò" is a backspace.
+    {
+        LocaleGuard guard(kUtf8Locale);
+        REQUIRE_LOCALE(guard, kUtf8Locale);
+        for (const char* text : {"ò;+CFUN=0;D", "x@y_z^{", "5 €"}) {
+            EXPECT_EQ(KtAnswerUssd(text, &reply), KtErrorInvalidArgument) << text;
+        }
+    }
     EXPECT_TRUE(UssdCommands().empty());
 }
 

@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"UCS2 without a host form left out", "0048263A0069", 72, 2, "Hi"},
         DecodeCase{"eight-bit data", "48690069", 0x44, 1, "Hii"},
         DecodeCase{"eight-bit under group F", "486900", 0xF4, 1, "Hi"},
+        // Octets are Latin-1 characters in the locale's form: the currency
+        // sign has none in ISO 8859-15.
+        DecodeCase{"eight-bit through the locale", "48E9A49B", 0x44, 1, "H\xe9\x9b"},
         DecodeCase{"UCS2 scheme but text came", "Hello there", 72, 2, "Hello there"},
         DecodeCase{"seven-bit of odd length stays text", "12345", 15, 0, "12345"},
         DecodeCase{"no scheme keeps the text", "C8329BFD06", -1, 0, "C8329BFD06"},
@@ -84,6 +87,54 @@ TEST(UssdDecode, LongTextIsCutToTheBufferAndTerminated) {
     const std::string text(1000, 'x');
     GSM::DecodeUssdText(text.c_str(), 15, out, sizeof out);
     EXPECT_EQ(std::string(out), std::string(15, 'x'));
+}
+
+// In UTF-8 an octet above 0x7F becomes its two-byte character, never a
+// broken sequence a terminal might read as a control; a character that
+// does not fit whole is not cut.
+TEST(UssdDecode, EightBitOctetsTakeTheLocalesForm) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    const struct {
+        const char* hex;
+        int capacity;
+        std::string expected;
+    } rows[] = {
+        {"48E9", 16, "H\xc3\xa9"},
+        {"9B3285", 16,
+         "\xc2\x9b"
+         "2\xc2\x85"},
+        {"41E9", 3, "A"},
+        {"41E9", 4, "A\xc3\xa9"},
+    };
+    for (const auto& row : rows) {
+        char out[16];
+        EXPECT_EQ(GSM::DecodeUssdText(row.hex, 0x44, out, row.capacity), SmsCoding8bit);
+        EXPECT_EQ(std::string(out), row.expected) << row.hex;
+    }
+}
+
+// A UCS2 reply in UTF-8: each character in its several bytes, never left
+// out for having no single-byte form, never cut.
+TEST(UssdDecode, Ucs2CharactersTakeTheLocalesForm) {
+    LocaleGuard guard(kUtf8Locale);
+    REQUIRE_LOCALE(guard, kUtf8Locale);
+    const struct {
+        const char* hex;
+        int capacity;
+        std::string expected;
+    } rows[] = {
+        {"0047007200FC00DF006520AC", 32, "Grüße€"},
+        {"0414043000210020263A", 32, "Да! ☺"},
+        {"0041D83DDE00", 32, "A"},  // a surrogate pair is left out
+        {"004120AC", 4, "A"},       // the euro sign's three bytes do not fit
+        {"004120AC", 5, "A€"},
+    };
+    for (const auto& row : rows) {
+        char out[32];
+        EXPECT_EQ(GSM::DecodeUssdText(row.hex, 72, out, row.capacity), SmsCodingUcs2);
+        EXPECT_EQ(std::string(out), row.expected) << row.hex;
+    }
 }
 
 TEST(UssdDecode, NullAndTinyBuffersAreSafe) {
@@ -131,10 +182,9 @@ TEST(UssdChecks, AnswersAreUpTo160GsmCharacters) {
     EXPECT_EQ(AnswerResult("Yes, book it!"), KtSuccess);
     EXPECT_EQ(AnswerResult(std::string(160, 'a').c_str()), KtSuccess);
     EXPECT_EQ(AnswerResult(std::string(161, 'a').c_str()), KtErrorInvalidArgument);
-    // An extension character takes two places.
-    EXPECT_EQ(AnswerResult((std::string(158, 'a') + "[").c_str()), KtSuccess);
-    EXPECT_EQ(AnswerResult((std::string(159, 'a') + "[").c_str()), KtErrorInvalidArgument);
-    for (const char* bad : {"", "say \"hi\"", "1\r", "1\n2", "1\x1A", "\x1b"}) {
+    // An extension character would need the escape between quotes; "@" and
+    // "_" have the codes 0x00 and 0x11.
+    for (const char* bad : {"", "say \"hi\"", "1\r", "1\n2", "1\x1A", "\x1b", "[", "a@b", "a_b"}) {
         EXPECT_EQ(AnswerResult(bad), KtErrorInvalidArgument) << bad;
     }
     EXPECT_EQ(AnswerResult(nullptr), KtErrorInvalidArgument);
@@ -148,13 +198,15 @@ TEST(UssdChecks, AnUtf8AnswerCountsWholeCharacters) {
         KtResult result;
     };
     const Case cases[] = {
-        {"Grüße €", KtSuccess},
+        {"Grüne Äpfel", KtSuccess},
         // Two bytes a letter, one GSM character each.
         {std::string(150, 'a') + "üüüüüüüüüü", KtSuccess},
         {std::string(151, 'a') + "üüüüüüüüüü", KtErrorInvalidArgument},
-        // The euro sign is an extension character: two places.
-        {std::string(158, 'a') + "€", KtSuccess},
-        {std::string(159, 'a') + "€", KtErrorInvalidArgument},
+        // GSM codes a card acts on: "ß" is 0x1E, "ò" 0x08 (a backspace), the
+        // euro sign needs the escape.
+        {"Grüße", KtErrorInvalidArgument},
+        {"ò;+CFUN=0;D", KtErrorInvalidArgument},
+        {"5 €", KtErrorInvalidArgument},
         {"Да", KtErrorInvalidArgument},          // no GSM form
         {"Gr\xFC\xDF", KtErrorInvalidArgument},  // Latin-1 bytes, broken UTF-8
         // Typographic quotes have no GSM form; they never become the

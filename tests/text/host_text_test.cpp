@@ -93,10 +93,11 @@ TEST(HostText, QuotedTextOnThePortInUtf8) {
     char out[64];
     const int n = GSM::ConvertReceivedText(received, sizeof received - 1, out);
     EXPECT_EQ(std::string(out, n), "+COPS: 0,0,\"Ä€\"");
-    // Sent: the same characters go back to the GSM codes.
+    // Sent: "Ä" goes back to its GSM code; the euro sign would need the
+    // escape, which never stands between quotes.
     int inQuotes = 0;
     const int m = GSM::ConvertCommandText("AT+X=\"Ä€\"", out, sizeof out, &inQuotes);
-    EXPECT_EQ(std::string(out, m), "AT+X=\"\x5B\x1B\x65\"");
+    EXPECT_EQ(std::string(out, m), "AT+X=\"\x5B\"");
 }
 
 TEST(HostText, FitsGsmOnlyWithoutFoldingOrForeignCharacters) {

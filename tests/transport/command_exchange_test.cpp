@@ -91,11 +91,12 @@ TEST_F(CommandExchange, ALongCommandIsCutTo1023Bytes) {
 }
 
 TEST_F(CommandExchange, QuotedTextGoesOutInTheGsmAlphabet) {
-    // Inside quotes "[" is ESC 0x3C, "@" is 0x00 and "`" has no GSM form;
-    // outside quotes all three pass unchanged.
-    modem_.AppendText("AT+X=\"a[b`c@\"[`@");
+    // Inside quotes "[" would need ESC 0x3C and "@" is 0x00, codes the card
+    // acts on, so they are left out like "`", which has no GSM form; "}" is
+    // ESC 0x29, "%" stays 0x25. Outside quotes all pass unchanged.
+    modem_.AppendText("AT+X=\"a[b`c@}%\"[`@");
     ASSERT_EQ(SendResult(GSM::SendModeRaw), KtSuccess);
-    static const char kExpected[] = "AT+X=\"a\x1b<bc\0\"[`@";
+    static const char kExpected[] = "AT+X=\"abc%\"[`@";
     EXPECT_EQ(pty_.Read(300), std::string(kExpected, sizeof kExpected - 1));
 }
 

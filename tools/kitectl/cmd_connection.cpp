@@ -52,8 +52,9 @@ bool ValidCredential(const std::string& text) {
 }
 
 constexpr const char* kFieldRule =
-    "the APN, user name and password are at most 100 printable ASCII characters without "
-    "quotes; the user name and password also without ',' ';' or \"'\"";
+    "the APN is at most 100 letters, digits, '.' and '-'; the user name and password at most "
+    "100 printable ASCII characters without quotes; the user name and password also without "
+    "',' ';' or \"'\"";
 
 Value ConnectedReport(const std::string& apn) {
     const InterfaceCounters counters = ReadInterface(kKtInterfaceName);

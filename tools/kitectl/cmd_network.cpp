@@ -72,9 +72,7 @@ KITECTL_CHECK(CheckApn) {
     if (KtCheckApnText(apn.c_str()) == KtTextFits) {
         return true;
     }
-    *error = "'" + apn +
-             "' is not an APN: an APN is at most 100 printable ASCII characters (letters, digits, "
-             "'.', '-' and the like) without '\"'";
+    *error = "'" + apn + "' is not an APN: an APN is at most 100 letters, digits, '.' and '-'";
     return false;
 }
 

@@ -62,7 +62,9 @@ KITECTL_CHECK(CheckUssdReply) {
     const int problem = KtCheckUssdAnswerText(args.positionals[0].c_str());
     if (problem == KtTextFits) return true;
     *error = "the answer " + TextProblemWords(problem, kMaxText) +
-             " (1 to 160 GSM characters without quotes or control characters)";
+             " (1 to 160 characters of the GSM alphabet that a command carries: no quotes or "
+             "control characters, no @ _ $, no letter whose GSM code is a control such as an "
+             "accented e, nothing that needs the escape such as [ ] { } or the euro sign)";
     return false;
 }
 

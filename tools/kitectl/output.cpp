@@ -4,23 +4,12 @@
 #include <unistd.h>
 
 #include "kite/kite.h"
+#include "tools/kitectl/display_width.h"
 #include "tools/kitectl/exit_status.h"
 #include "tools/kitectl/result_text.h"
 
 std::string ForTerminal(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const bool control = (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
-        // The C1 controls (U+0080 to U+009F) in UTF-8; CSI among them.
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (c1) ++i;
-        out += control || c1 ? ' ' : text[i];
-    }
-    return out;
+    return BlankTerminalControls(text, true);
 }
 
 Output::Output(FILE* out, FILE* err, bool json) : out_(out), err_(err), json_(json) {}

@@ -13,7 +13,8 @@
 #include "tools/kitectl/value.h"
 
 // The text with every control character a terminal would act on (ESC, BEL,
-// CR, the C1 controls...) shown as a blank; line feeds and tabs stay. Texts
+// CR, the C1 controls of the locale...) shown as a blank; line feeds and
+// tabs stay (BlankTerminalControls). Texts
 // from the card (a message, a number) can then neither retitle nor clear a
 // terminal. Every text for people passes here.
 std::string ForTerminal(const std::string& text);

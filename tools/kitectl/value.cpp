@@ -13,13 +13,10 @@
 
 namespace {
 
-// Table cells and "Label: value" lines stay on one line each.
+// Table cells and "Label: value" lines stay on one line each, and are
+// measured as the terminal will show them.
 std::string OneLine(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    }
-    return out;
+    return BlankTerminalControls(text, false);
 }
 
 }  // namespace
@@ -56,7 +53,8 @@ std::string HostToUtf8(const std::string& text) {
 std::string JsonQuote(const std::string& hostText) {
     const std::string text = HostToUtf8(hostText);
     std::string out = "\"";
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '"':
@@ -78,6 +76,14 @@ std::string JsonQuote(const std::string& hostText) {
                 if (byte < 0x20 || byte == 0x7F) {
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                    out += escaped;
+                } else if (byte == 0xC2 && i + 1 < text.size() &&
+                           static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+                    // A C1 control (U+0080 to U+009F): valid JSON as it is,
+                    // but a terminal showing the JSON would act on it.
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                                  static_cast<unsigned char>(text[++i]));
                     out += escaped;
                 } else {
                     out += c;

@@ -63,9 +63,10 @@ class Value {
     std::vector<Value> values_;
 };
 
-// A JSON string literal of text, quotes included. Bytes of 0x80 and above
-// pass unchanged; control characters are escaped.
 // Host text of the process locale as UTF-8; a byte the locale does not
 // allow becomes U+FFFD, so JSON output is valid UTF-8 in any locale.
 std::string HostToUtf8(const std::string& text);
+// A JSON string literal of host text, quotes included, in UTF-8. The
+// controls U+0000 to U+001F and U+007F to U+009F are escaped (a terminal
+// showing the JSON would act on them); other characters pass unchanged.
 std::string JsonQuote(const std::string& text);
