@@ -68,11 +68,10 @@ bool SarvoApp::OnInit() {
         return false;
     }
 
+    // One copy per user, by a lock in the user's own directory. The card
+    // itself is kept from other programs (kitectl too) by the library's hold
+    // on its port; nothing is locked that another user could lock first.
     if (!ClaimSingleCopy()) return false;
-    // The lock on the program's own file tells kitectl that the window runs.
-    if (HoldSingleInstanceLock(std::string(programPath.fn_str())) == InstanceLock::AlreadyRunning) {
-        return false;
-    }
 
     if (!wxApp::OnInit()) return false;
     EndConnectionWhenDisplayIsLost();

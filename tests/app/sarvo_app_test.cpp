@@ -3,7 +3,9 @@
 // application with a chosen command line.
 #include "app/sarvo_app.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +35,7 @@ class SarvoAppTest : public AppTest {
         char pattern[] = "/tmp/app_start_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        // The program file the single-instance guard locks.
+        // The program file, as started.
         program = root + "/WayfarerlinkConnect";
         std::ofstream(program) << "program";
         mkdir((root + "/etc").c_str(), 0755);
@@ -134,14 +136,25 @@ TEST_F(SarvoAppTest, LibraryFailureIsShownAndEndsTheStart) {
     EXPECT_NE(frame, nullptr);  // shown before; the window library ends it
 }
 
-TEST_F(SarvoAppTest, SecondCopyEndsSilently) {
-    // Another copy: it holds the lock on the same file.
-    ASSERT_EQ(HoldSingleInstanceLock(program), InstanceLock::Held);
-    EXPECT_CALL(library, Initialize(_, _)).Times(0);
-    EXPECT_FALSE(Start({}));
-    EXPECT_EQ(frame, nullptr);
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(ScriptPatched());
+// The program's file can be opened, and so locked, by anyone: a lock on it,
+// shared or exclusive, does not keep the window from starting.
+TEST_F(SarvoAppTest, ALockOnTheProgramFileDoesNotStopTheStart) {
+    for (const int kind : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(kind == LOCK_SH ? "shared" : "exclusive");
+        const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, kind | LOCK_NB), 0);
+        EXPECT_CALL(library, Initialize(_, _)).WillOnce(Return(KtSuccess));
+        EXPECT_TRUE(Start({}));
+        EXPECT_NE(frame, nullptr);
+        EXPECT_TRUE(boxes.empty());
+        app->StopPowerSignalForwarding();
+        if (frame) frame->Destroy();
+        Pump();
+        app->AttachFrame(nullptr);
+        close(fd);
+        testing::Mock::VerifyAndClearExpectations(&library);
+    }
 }
 
 TEST_F(SarvoAppTest, SecondStartBringsTheRunningCopyForwardAndEnds) {
