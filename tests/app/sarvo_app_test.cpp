@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "app/app_events.h"
@@ -125,15 +127,46 @@ TEST_F(SarvoAppTest, StartsWindowThenLibraryThenPowerSignal) {
     EXPECT_EQ(recorder.Types(), std::vector<wxEventType>{EVT_STANDBY});
 }
 
-TEST_F(SarvoAppTest, LibraryFailureIsShownAndEndsTheStart) {
+TEST_F(SarvoAppTest, LibraryFailureIsShownAndEndsTheProgram) {
     EXPECT_CALL(library, Initialize(_, _)).WillOnce(Return(KtResultFromErrno(11)));
-    EXPECT_FALSE(Start({}));
+    EXPECT_TRUE(Start({}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "GSM library could not be initialized!\n(Error code: 0x8007000b)");
     EXPECT_EQ(boxes[0].caption, "Wayfarerlink Connect");
     EXPECT_EQ(boxes[0].style, 0x204);
     EXPECT_EQ(boxes[0].parent, nullptr);
-    EXPECT_NE(frame, nullptr);  // shown before; the window library ends it
+    EXPECT_NE(frame, nullptr);  // shown before; the end of the main loop ends it
+}
+
+// The library's start may wait long on the system bus (a name-service
+// owner that does not answer): the window is up before it returns.
+TEST_F(SarvoAppTest, TheWindowIsUpBeforeTheLibraryHasStarted) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    bool startReturned = false;
+    bool windowUpFirst = false;
+    EXPECT_CALL(library, Initialize(_, _)).WillOnce(Invoke([&](KtEventCallback, KtErrorCallback) {
+        std::unique_lock<std::mutex> guard(lock);
+        // Bounded, so a start that waits for the library fails rather than hangs.
+        changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+        windowUpFirst = startReturned;
+        return KtSuccess;
+    }));
+    SetCommandLine({program});
+    ASSERT_TRUE(app->SarvoApp::OnInit());
+    frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        startReturned = true;
+        released = true;
+    }
+    changed.notify_all();
+    Pump();
+    EXPECT_TRUE(windowUpFirst);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // The program's file can be opened, and so locked, by anyone: a lock on it,
