@@ -12,10 +12,12 @@ namespace {
 MessageBoxResponder responder;
 // The boxes being shown, one inside the other.
 int openBoxes = 0;
+bool ending = false;
 }  // namespace
 
 int ShowMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) {
     if (responder) return responder(text, caption, style, parent);
+    if (ending) return (style & wxCANCEL) || !(style & wxYES_NO) ? wxCANCEL : wxNO;
     ++openBoxes;
     const int answer = wxMessageBox(text, caption, style, parent);
     --openBoxes;
@@ -24,6 +26,10 @@ int ShowMessageBox(const wxString& text, const wxString& caption, long style, wx
 
 bool MessageBoxOpen() {
     return openBoxes > 0;
+}
+
+void EndMessageBoxes() {
+    ending = true;
 }
 
 void SetMessageBoxResponder(MessageBoxResponder newResponder) {

@@ -19,6 +19,11 @@ int ShowMessageBox(const wxString& text, const wxString& caption, long style, wx
 // Whether a box is being shown (its modal loop runs). GUI thread only.
 bool MessageBoxOpen();
 
+// The program is ending: from now on every box is answered at once, as if
+// cancelled (wxCANCEL, or wxNO when the box has no Cancel), without being
+// shown. GUI thread only.
+void EndMessageBoxes();
+
 // Test seam: answers every box instead of showing it. An empty function
 // restores the real boxes.
 using MessageBoxResponder =

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -51,14 +53,25 @@ EndThread& TheEndThread() {
     return *endThread;
 }
 
-// Ends the main loop. A box's modal loop cannot be ended from outside, and
-// it would keep the program running until someone answers it: the library
-// is already shut down, so the process ends at once instead. GUI thread.
+// Ends every modal loop, then the main loop; the library is already shut
+// down, so nothing is left to ask. A dialog of the window library's own
+// (the list of APN suggestions) ends as if cancelled, and a box asked for
+// from now on is answered at once. A box of the desktop's own runs a loop
+// that cannot be ended from outside and would keep the program running
+// until someone answers it: the process ends at once instead. GUI thread.
 void EndWindowLoops() {
+    EndMessageBoxes();
     if (MessageBoxOpen()) {
         AppLogLine("Ending with a box open");
         std::fflush(stdout);
         _exit(0);
+    }
+    for (wxWindow* window : wxTopLevelWindows) {
+        wxDialog* dialog = wxDynamicCast(window, wxDialog);
+        if (dialog && dialog->IsModal()) {
+            AppLogLine("Ending with a dialog open");
+            dialog->EndModal(wxID_CANCEL);
+        }
     }
     if (wxTheApp) wxTheApp->ExitMainLoop();
 }

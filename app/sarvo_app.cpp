@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/sarvo_app.h"
 
+#include <wx/evtloop.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +20,13 @@
 #include "app/startup_options.h"
 #include "kite/frame/log.h"
 #include "kite/kite.h"
+
+namespace {
+
+// What the window library's own start returns when OnInit refuses.
+constexpr int kStartFailedStatus = 255;
+
+}  // namespace
 
 std::mutex& FramePostGate() {
     static std::mutex gate;
@@ -68,11 +77,10 @@ bool SarvoApp::OnInit() {
         return false;
     }
 
+    // One copy per user, by a lock in the user's own directory. The card
+    // itself is kept from other programs (kitectl too) by the library's hold
+    // on its port; nothing is locked that another user could lock first.
     if (!ClaimSingleCopy()) return false;
-    // The lock on the program's own file tells kitectl that the window runs.
-    if (HoldSingleInstanceLock(std::string(programPath.fn_str())) == InstanceLock::AlreadyRunning) {
-        return false;
-    }
 
     if (!wxApp::OnInit()) return false;
     EndConnectionWhenDisplayIsLost();
@@ -84,17 +92,36 @@ bool SarvoApp::OnInit() {
     mainWindow->Show();
     if (instance) instance->Listen([this] { CallAfter([this] { BringForward(); }); });
 
-    const KtResult result = AppDeviceModel::Initialize();
+    StartLibrary();
+    return true;
+}
+
+void SarvoApp::StartLibrary() {
+    // The library's start may wait on the system bus (the repair of what a
+    // dead run left in the name service): on the end thread, so the window
+    // is drawn and answers meanwhile, and an end asked for meanwhile runs
+    // after it, in order.
+    ProgramEnd::Request([this] {
+        const KtResult result = AppDeviceModel::Initialize();
+        CallAfter([this, result] { OnLibraryStarted(result); });
+    });
+}
+
+void SarvoApp::OnLibraryStarted(long result) {
     if (result < 0) {
         ShowMessageBox(wxString("GSM library could not be initialized!\n(Error code: 0x") +
                            FormatResultCode(result) + ")",
                        kAppCaption, wxOK | wxICON_ERROR, nullptr);
-        return false;
+        // The program ends with the status of a start that failed.
+        if (wxEventLoopBase* loop = GetMainLoop()) {
+            loop->ScheduleExit(kStartFailedStatus);
+        } else {
+            ExitMainLoop();
+        }
+        return;
     }
-
     StartPowerSignalForwarding();
     StartSleepWatch();
-    return true;
 }
 
 namespace {

@@ -60,6 +60,12 @@ class SarvoApp : public wxApp {
     static bool EndedForRunningCopy();
 
   private:
+    // Starts the library off the window's thread; OnLibraryStarted follows
+    // on the window's thread: a failure is shown and ends the program,
+    // success starts the power signal and the suspend watch.
+    void StartLibrary();
+    void OnLibraryStarted(long result);
+
     // Claims the single running copy. False when another copy runs: it was
     // asked to come forward, and this start ends.
     bool ClaimSingleCopy();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program's two options and its single-instance guard.
+// The program's two options.
 #pragma once
 
 #include <string>
@@ -17,13 +17,3 @@ struct StartupOptions {
     bool logging = false;
 };
 StartupOptions ScanStartupOptions(const std::vector<std::string>& arguments);
-
-// Single-instance guard: opens the program's own file by the path it was
-// started with and takes an exclusive, non-blocking flock on it. The
-// descriptor stays open (and the lock held) until the process ends.
-enum class InstanceLock {
-    Held,            // this copy is the only one
-    AlreadyRunning,  // another copy holds the lock
-    NotChecked,      // the file could not be opened (a bare name from PATH)
-};
-InstanceLock HoldSingleInstanceLock(const std::string& programPath);

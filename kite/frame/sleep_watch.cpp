@@ -37,6 +37,7 @@ bool KtSleepWatch::Start(const char* who, Step beforeSleep, Step afterWake) {
     beforeSleep_ = std::move(beforeSleep);
     afterWake_ = std::move(afterWake);
     stop_ = false;
+    sleeping_ = false;
     // Listening before the inhibitor is taken: no announcement is missed.
     // Matched by interface and member only: the sender is checked against
     // the name's owner in the handler.
@@ -65,31 +66,44 @@ void KtSleepWatch::Stop() {
 }
 
 bool KtSleepWatch::TakeInhibitor() {
-    KtSystemBus& bus = *bus_;
-    int fd = -1;
+    // Asked without waiting: a logind that does not answer must not hold up
+    // the caller (the window's start, a connect) for the call's bound. The
+    // answer arrives on the watch's thread.
     std::string why;
-    const bool ok = bus.Call(
+    const bool sent = bus_->CallAsync(
         kLogin, kLoginPath, kManager, "Inhibit",
         [&](sd_bus_message* m) {
             return sd_bus_message_append(m, "ssss", "sleep", who_.c_str(),
                                          "Ending the data connection before sleep", "delay");
         },
-        [&](sd_bus_message* reply) {
-            int received = -1;
-            const int r = sd_bus_message_read(reply, "h", &received);
-            if (r < 0) return r;
-            // The reply owns its descriptor; the watch keeps a copy.
-            fd = fcntl(received, F_DUPFD_CLOEXEC, 3);
-            return fd < 0 ? -errno : 0;
-        },
+        [this](sd_bus_message* reply, const std::string& failure) { OnInhibitor(reply, failure); },
         &why);
-    if (!ok) {
-        KtLog(KtLogWarning, "Sleep: no inhibitor from logind: %s", why.c_str());
-        return false;
+    if (!sent) KtLog(KtLogWarning, "Sleep: no inhibitor from logind: %s", why.c_str());
+    return sent;
+}
+
+void KtSleepWatch::OnInhibitor(sd_bus_message* reply, const std::string& failure) {
+    int received = -1;
+    if (reply == nullptr || sd_bus_message_read(reply, "h", &received) < 0) {
+        KtLog(KtLogWarning, "Sleep: no inhibitor from logind: %s",
+              reply == nullptr ? failure.c_str() : "Inhibit gave an unexpected answer");
+        return;
     }
-    inhibitorFd_ = fd;
+    // The reply owns its descriptor; the watch keeps a copy.
+    const int fd = fcntl(received, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
+        KtLog(KtLogWarning, "Sleep: no inhibitor from logind: cannot keep its descriptor");
+        return;
+    }
+    // An answer that comes after the machine began to sleep is not kept:
+    // nothing may hold the sleep up then.
+    if (sleeping_) {
+        close(fd);
+        return;
+    }
+    const int before = inhibitorFd_.exchange(fd);
+    if (before >= 0) close(before);
     KtLog(KtLogInfo, "Sleep: holding a delay inhibitor");
-    return true;
 }
 
 void KtSleepWatch::ReleaseInhibitor() {
@@ -108,6 +122,7 @@ int KtSleepWatch::OnPrepareForSleep(sd_bus_message* message, void* watch, sd_bus
     }
     int sleeping = 0;
     if (sd_bus_message_read(message, "b", &sleeping) < 0) return 0;
+    self.sleeping_ = sleeping != 0;
     if (sleeping) {
         KtLog(KtLogInfo, "Sleep: the system is going to sleep");
         if (self.beforeSleep_) self.beforeSleep_();

@@ -3,11 +3,11 @@
 //
 // While running, a watch holds a "delay" inhibitor for sleep (logind's
 // Inhibit: the machine waits for it, up to logind's own limit, before it
-// sleeps). On PrepareForSleep(true) it calls beforeSleep (which ends the
-// connection and returns when the host is clean), then closes the
-// inhibitor's descriptor so the machine may sleep; on PrepareForSleep(false)
-// it calls afterWake and takes a new inhibitor. Signals are taken only from
-// the unique name that owns org.freedesktop.login1.
+// sleeps). It is asked for without waiting: Start returns at once, and the
+// inhibitor is held from when logind answers. On PrepareForSleep(true) it calls beforeSleep (which
+// ends the connection and returns when the host is clean), then closes the inhibitor's descriptor
+// so the machine may sleep; on PrepareForSleep(false) it calls afterWake and takes a new inhibitor.
+// Signals are taken only from the unique name that owns org.freedesktop.login1.
 //
 // Without logind on the system bus, Start logs one line and returns false;
 // the program works as before (the standby script and SIGPWR remain).
@@ -42,7 +42,9 @@ class KtSleepWatch {
 
   private:
     void Run();
+    // Asks logind for an inhibitor; the answer comes to OnInhibitor.
     bool TakeInhibitor();
+    void OnInhibitor(sd_bus_message* reply, const std::string& failure);
     void ReleaseInhibitor();
     static int OnPrepareForSleep(sd_bus_message* message, void* context, sd_bus_error* error);
 
@@ -53,5 +55,7 @@ class KtSleepWatch {
     Step afterWake_;
     std::atomic<int> inhibitorFd_{-1};
     std::atomic<bool> stop_{false};
+    // Between PrepareForSleep(true) and (false); the watch's thread only.
+    bool sleeping_ = false;
     std::thread thread_;
 };

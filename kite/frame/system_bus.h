@@ -42,7 +42,22 @@ class KtSystemBus {
               const std::function<int(sd_bus_message*)>& append,
               const std::function<int(sd_bus_message*)>& readReply, std::string* why);
 
+    // The same call without waiting for its answer: done runs later, from
+    // the processing of this bus (sd_bus_process), with the owner's reply
+    // or with null and the reason (an error, the bound passed, a reply from
+    // anyone else). Never runs when the bus is closed first. False, with
+    // the reason, when the call could not be sent.
+    using Answer = std::function<void(sd_bus_message* reply, const std::string& why)>;
+    bool CallAsync(const char* service, const char* path, const char* interface, const char* method,
+                   const std::function<int(sd_bus_message*)>& append, Answer done,
+                   std::string* why);
+
   private:
+    // Resolves the owner and builds the call; null with the reason.
+    sd_bus_message* NewCall(const char* service, const char* path, const char* interface,
+                            const char* method, const std::function<int(sd_bus_message*)>& append,
+                            std::string* owner, std::string* why);
+
     sd_bus* bus_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <wx/dialog.h>
 
 #include <atomic>
 #include <chrono>
@@ -139,6 +140,41 @@ TEST_F(PowerSignalTest, EndSignalShutsTheLibraryDownWithoutAsking) {
         Pump();
         return shutDown.load();
     }));
+    EXPECT_TRUE(boxes.empty());
+    testing::Mock::VerifyAndClearExpectations(&library);
+}
+
+// A dialog that waits for an answer (the list of APN suggestions) does not
+// keep the program running after an end signal: it ends as if cancelled
+// once the library is shut down.
+TEST_F(PowerSignalTest, EndSignalEndsAnOpenDialog) {
+    OpenMainWindow();
+    MakeReady();
+    ASSERT_TRUE(app->StartPowerSignalForwarding());
+    std::atomic<bool> shutDown{false};
+    EXPECT_CALL(library, IsInitialized()).WillRepeatedly(Return(1));
+    EXPECT_CALL(library, Uninitialize()).WillOnce([&] {
+        shutDown = true;
+        return KtSuccess;
+    });
+    wxDialog dialog(frame, wxID_ANY, "Waiting");
+    // Sent once the dialog's own loop runs.
+    dialog.CallAfter([] { raise(SIGTERM); });
+    // A dialog the end leaves open is ended from here, so the case fails
+    // rather than hangs.
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!returned && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!returned) dialog.CallAfter([&dialog] { dialog.EndModal(wxID_ABORT); });
+    });
+    const int answer = dialog.ShowModal();
+    returned = true;
+    watchdog.join();
+    EXPECT_EQ(answer, wxID_CANCEL);
+    EXPECT_TRUE(shutDown.load());
     EXPECT_TRUE(boxes.empty());
     testing::Mock::VerifyAndClearExpectations(&library);
 }

@@ -3,13 +3,17 @@
 // application with a chosen command line.
 #include "app/sarvo_app.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "app/app_events.h"
@@ -33,7 +37,7 @@ class SarvoAppTest : public AppTest {
         char pattern[] = "/tmp/app_start_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        // The program file the single-instance guard locks.
+        // The program file, as started.
         program = root + "/WayfarerlinkConnect";
         std::ofstream(program) << "program";
         mkdir((root + "/etc").c_str(), 0755);
@@ -123,25 +127,67 @@ TEST_F(SarvoAppTest, StartsWindowThenLibraryThenPowerSignal) {
     EXPECT_EQ(recorder.Types(), std::vector<wxEventType>{EVT_STANDBY});
 }
 
-TEST_F(SarvoAppTest, LibraryFailureIsShownAndEndsTheStart) {
+TEST_F(SarvoAppTest, LibraryFailureIsShownAndEndsTheProgram) {
     EXPECT_CALL(library, Initialize(_, _)).WillOnce(Return(KtResultFromErrno(11)));
-    EXPECT_FALSE(Start({}));
+    EXPECT_TRUE(Start({}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "GSM library could not be initialized!\n(Error code: 0x8007000b)");
     EXPECT_EQ(boxes[0].caption, "Wayfarerlink Connect");
     EXPECT_EQ(boxes[0].style, 0x204);
     EXPECT_EQ(boxes[0].parent, nullptr);
-    EXPECT_NE(frame, nullptr);  // shown before; the window library ends it
+    EXPECT_NE(frame, nullptr);  // shown before; the end of the main loop ends it
 }
 
-TEST_F(SarvoAppTest, SecondCopyEndsSilently) {
-    // Another copy: it holds the lock on the same file.
-    ASSERT_EQ(HoldSingleInstanceLock(program), InstanceLock::Held);
-    EXPECT_CALL(library, Initialize(_, _)).Times(0);
-    EXPECT_FALSE(Start({}));
-    EXPECT_EQ(frame, nullptr);
+// The library's start may wait long on the system bus (a name-service
+// owner that does not answer): the window is up before it returns.
+TEST_F(SarvoAppTest, TheWindowIsUpBeforeTheLibraryHasStarted) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    bool startReturned = false;
+    bool windowUpFirst = false;
+    EXPECT_CALL(library, Initialize(_, _)).WillOnce(Invoke([&](KtEventCallback, KtErrorCallback) {
+        std::unique_lock<std::mutex> guard(lock);
+        // Bounded, so a start that waits for the library fails rather than hangs.
+        changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+        windowUpFirst = startReturned;
+        return KtSuccess;
+    }));
+    SetCommandLine({program});
+    ASSERT_TRUE(app->SarvoApp::OnInit());
+    frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        startReturned = true;
+        released = true;
+    }
+    changed.notify_all();
+    Pump();
+    EXPECT_TRUE(windowUpFirst);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(ScriptPatched());
+}
+
+// The program's file can be opened, and so locked, by anyone: a lock on it,
+// shared or exclusive, does not keep the window from starting.
+TEST_F(SarvoAppTest, ALockOnTheProgramFileDoesNotStopTheStart) {
+    for (const int kind : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(kind == LOCK_SH ? "shared" : "exclusive");
+        const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, kind | LOCK_NB), 0);
+        EXPECT_CALL(library, Initialize(_, _)).WillOnce(Return(KtSuccess));
+        EXPECT_TRUE(Start({}));
+        EXPECT_NE(frame, nullptr);
+        EXPECT_TRUE(boxes.empty());
+        app->StopPowerSignalForwarding();
+        if (frame) frame->Destroy();
+        Pump();
+        app->AttachFrame(nullptr);
+        close(fd);
+        testing::Mock::VerifyAndClearExpectations(&library);
+    }
 }
 
 TEST_F(SarvoAppTest, SecondStartBringsTheRunningCopyForwardAndEnds) {

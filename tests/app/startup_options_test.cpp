@@ -36,21 +36,4 @@ TEST(StartupOptions, VersionLine) {
     EXPECT_STREQ(kVersionLine, "Wayfarerlink Connect 1.0.3.31");
 }
 
-TEST(SingleInstance, SecondLockOnTheSameFileIsRefused) {
-    char path[] = "/tmp/app_instance_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    // flock belongs to the open file, so two opens in one process compete
-    // exactly like two copies of the program.
-    EXPECT_EQ(HoldSingleInstanceLock(path), InstanceLock::Held);
-    EXPECT_EQ(HoldSingleInstanceLock(path), InstanceLock::AlreadyRunning);
-    unlink(path);
-}
-
-TEST(SingleInstance, UnopenablePathSkipsTheGuard) {
-    EXPECT_EQ(HoldSingleInstanceLock("WayfarerlinkConnect-not-in-this-directory"),
-              InstanceLock::NotChecked);
-}
-
 }  // namespace

@@ -114,9 +114,8 @@ class AppSystem : public ::testing::Test {
                 "GDK_BACKEND=x11"};
     }
 
-    // A private copy of the program: the single-instance lock is on the
-    // program's file, so tests (and anyone else running the built program)
-    // must not share one.
+    // A private copy of the program, so that tests (and anyone else running
+    // the built program) find only their own copies running.
     bool StartProgram(DesktopProgram& program, const std::vector<std::string>& arguments) {
         return program.Start(programCopy, arguments, Environment());
     }
@@ -223,7 +222,12 @@ TEST_F(AppSystem, WithoutLogNothingIsPrinted) {
     EXPECT_EQ(program.Output(), "");
 }
 
-TEST_F(AppSystem, SecondCopyByTheSamePathEndsAtOnce) {
+// Without a runtime directory the running copy is found through a private
+// directory in the temporary directory: the second start ends at once.
+TEST_F(AppSystem, SecondCopyWithoutARuntimeDirectoryEndsAtOnce) {
+    const std::string temporary = sim.Root() + "/tmp";
+    mkdir(temporary.c_str(), 0777);
+    ASSERT_EQ(chmod(temporary.c_str(), 01777), 0);
     DesktopProgram first;
     ASSERT_TRUE(StartProgram(first, {"-log"}));
     mainWindow = desktop->WaitForWindow(kMainTitle, kWindowMs);
@@ -234,7 +238,9 @@ TEST_F(AppSystem, SecondCopyByTheSamePathEndsAtOnce) {
     ASSERT_TRUE(StartProgram(second, {"-log"}));
     int status = -1;
     ASSERT_TRUE(second.WaitForExit(kWindowMs, &status));
-    EXPECT_EQ(second.Output(), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(second.Output(),
+              "Wayfarerlink Connect is already running: its window was brought forward\n");
     EXPECT_EQ(desktop->Windows(kMainTitle).size(), 1u);
     EXPECT_TRUE(first.Running());
     Shot("one-copy");

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "support/log_capture.h"
 #include "support/logind_stand_in.h"
@@ -91,6 +92,35 @@ TEST_F(SleepWatch, SignalFromAnotherSenderIsIgnored) {
     ASSERT_TRUE(log.WaitFor("Sleep: ignoring PrepareForSleep from", 5000ms));
     EXPECT_EQ(steps.load(), 0);
     EXPECT_EQ(logind_->Open(), 1);
+}
+
+// A logind that does not answer holds up neither the start nor the stop:
+// the watch has started while its Inhibit call is still unanswered, and
+// holds the inhibitor once the answer comes.
+TEST_F(SleepWatch, StartAndStopDoNotWaitForLogindsAnswer) {
+    StartLogind();
+    logind_->HoldAnswers();
+    ASSERT_TRUE(watch_.Start(
+        "test", [] {}, [] {}));
+    ASSERT_TRUE(logind_->WaitForAsked(1, 5s));
+    EXPECT_EQ(logind_->Taken(), 0);
+    EXPECT_FALSE(watch_.Holding());
+    logind_->AnswerHeldCalls();
+    ASSERT_TRUE(logind_->WaitForTaken(1, 5s));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!watch_.Holding() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(watch_.Holding());
+
+    // Stopped while a new call waits for its answer.
+    logind_->HoldAnswers();
+    logind_->EmitPrepareForSleep(true);
+    ASSERT_TRUE(logind_->WaitForClosed(1, 5s));
+    logind_->EmitPrepareForSleep(false);
+    ASSERT_TRUE(logind_->WaitForAsked(2, 5s));
+    watch_.Stop();
+    EXPECT_FALSE(watch_.Holding());
 }
 
 TEST_F(SleepWatch, WithoutLogindNothingIsWatched) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// kitectl and the card's other users: the desktop window (its
-// single-instance lock on its own file), another kitectl (the lock on the
-// driver's directory) and a kitectl that holds the card and runs commands
-// for the others.
+// kitectl and the card's other users: the desktop window and another
+// kitectl (both hold the card's port node while they have the card), locks
+// others may take on files anyone can read, and a kitectl that holds the
+// card and runs commands for the others.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -49,14 +49,19 @@ class InstalledCopy {
     std::string directory_;
 };
 
-// The window's single-instance lock, as the window takes it.
-class WindowLock {
+// A lock taken through a file's own descriptor, released when it goes.
+class FileLock {
   public:
-    explicit WindowLock(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~WindowLock() {
+    explicit FileLock(const std::string& path)
+        : fd_(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~FileLock() {
         if (fd_ >= 0) close(fd_);
     }
-    bool Take() { return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    bool Take(int kind) { return fd_ >= 0 && flock(fd_, kind | LOCK_NB) == 0; }
+    void Release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
 
   private:
     int fd_;
@@ -71,47 +76,56 @@ class KitectlLocks : public KitectlTest {
     }
 };
 
-TEST_F(KitectlLocks, RefusesWhileTheWindowRunsAndWorksAfterwards) {
+// Files anyone may read (the driver's directory, the window's program) can
+// be locked by anyone: such a lock keeps nobody off the card.
+TEST_F(KitectlLocks, LocksAnyoneCanTakeKeepNobodyOffTheCard) {
     InstalledCopy copy;
-    {
-        WindowLock window(copy.Window());
-        ASSERT_TRUE(window.Take());
-        const KitectlResult refused = RunKitectl({"status"}, CopyOptions(copy));
-        EXPECT_EQ(refused.status, 4);
-        EXPECT_TRUE(Contains(refused.err,
-                             "WayfarerlinkConnect is running (it holds " + copy.Window() + ")"))
-            << refused.err;
-        EXPECT_TRUE(Contains(refused.err, "Close the window first")) << refused.err;
-        EXPECT_EQ(sim.TranscriptSize(), 0u) << "the card was touched";
+    const struct {
+        const char* name;
+        std::string path;
+        int kind;
+    } cases[] = {
+        {"the driver's directory, exclusive", HostPath("proc/vyn/devices"), LOCK_EX},
+        {"the window's program, shared", copy.Window(), LOCK_SH},
+        {"the window's program, exclusive", copy.Window(), LOCK_EX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileLock other(c.path);
+        ASSERT_TRUE(other.Take(c.kind));
+        const KitectlResult run =
+            RunKitectl({"--card-timeout", "0.4", "card", "osrls"}, CopyOptions(copy));
+        EXPECT_EQ(run.status, 0) << run.err;
     }
-    const KitectlResult after = RunKitectl({"card", "osrls"}, CopyOptions(copy));
-    EXPECT_EQ(after.status, 0) << after.err;
 }
 
-TEST_F(KitectlLocks, AWindowStartedWhileKitectlRunsFindsItsLockTaken) {
-    InstalledCopy copy;
-    KitectlProcess monitor({"monitor"}, CopyOptions(copy));
+// The one lock is the card's port node, which only the card's users may
+// open: a kitectl holds it while it has the card, as the window does.
+TEST_F(KitectlLocks, KitectlHoldsThePortNodeWhileItHasTheCard) {
+    KitectlProcess monitor({"monitor"}, Options());
     ASSERT_TRUE(monitor.WaitForError("Monitoring the card", 10000)) << monitor.Err();
-    EXPECT_FALSE(WindowLock(copy.Window()).Take());
+    EXPECT_FALSE(FileLock(HostPath("dev/ttyHS0")).Take(LOCK_EX));
     monitor.Signal(SIGTERM);
     EXPECT_EQ(monitor.Wait(10000), 0) << monitor.Err();
-    EXPECT_TRUE(WindowLock(copy.Window()).Take());
+    EXPECT_TRUE(FileLock(HostPath("dev/ttyHS0")).Take(LOCK_EX));
 }
 
-TEST_F(KitectlLocks, AnotherKitectlOnTheCardIsWaitedForThenReportedBusy) {
-    const std::string driver = HostPath("proc/vyn/devices");
-    const int held = open(driver.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+// Another program that holds the card (the window, a kitectl that does not
+// keep it) is waited for, then named.
+TEST_F(KitectlLocks, AnotherHolderOfTheCardIsWaitedForThenNamed) {
+    FileLock held(HostPath("dev/ttyHS0"));
+    ASSERT_TRUE(held.Take(LOCK_EX));
     const KitectlResult busy = Run({"--card-timeout", "0.4", "status"});
     EXPECT_EQ(busy.status, 4);
-    EXPECT_TRUE(Contains(busy.err, "busy: another kitectl is using the card")) << busy.err;
+    EXPECT_TRUE(Contains(busy.err, "card in use: ")) << busy.err;
+    EXPECT_TRUE(Contains(busy.err, "has /dev/ttyHS0 open; end it first, then try again"))
+        << busy.err;
     EXPECT_EQ(sim.TranscriptSize(), 0u);
 
     // Released while the second one waits: it goes ahead.
     KitectlProcess waiting({"--card-timeout", "10", "card", "osrls"}, Options());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    close(held);
+    held.Release();
     EXPECT_EQ(waiting.Wait(15000), 0) << waiting.Err();
 }
 

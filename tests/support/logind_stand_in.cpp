@@ -20,6 +20,20 @@ sd_bus* Bus(void* pointer) {
 
 int LogindStandIn::OnInhibit(sd_bus_message* message, void* selfPointer, sd_bus_error*) {
     auto* self = static_cast<LogindStandIn*>(selfPointer);
+    {
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        ++self->asked_;
+        self->changed_.notify_all();
+        if (self->holdAnswers_) {
+            // Answered later on this thread, or never.
+            self->heldCalls_.push_back(sd_bus_message_ref(message));
+            return 1;
+        }
+    }
+    return Answer(message, self);
+}
+
+int LogindStandIn::Answer(sd_bus_message* message, LogindStandIn* self) {
     const char *what = nullptr, *who = nullptr, *why = nullptr, *mode = nullptr;
     int r = sd_bus_message_read(message, "ssss", &what, &who, &why, &mode);
     if (r < 0) return r;
@@ -33,6 +47,22 @@ int LogindStandIn::OnInhibit(sd_bus_message* message, void* selfPointer, sd_bus_
     self->requests_.push_back(std::string(what) + " " + mode);
     self->changed_.notify_all();
     return r;
+}
+
+void LogindStandIn::HoldAnswers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdAnswers_ = true;
+}
+
+void LogindStandIn::AnswerHeldCalls() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdAnswers_ = false;
+    answerHeld_ = true;
+}
+
+bool LogindStandIn::WaitForAsked(int n, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return asked_ >= n; });
 }
 
 namespace {
@@ -50,6 +80,7 @@ LogindStandIn::~LogindStandIn() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     for (int fd : openEnds_) close(fd);
+    for (sd_bus_message* call : heldCalls_) sd_bus_message_unref(call);
     if (bus_ != nullptr) sd_bus_flush_close_unref(Bus(bus_));
 }
 
@@ -95,6 +126,16 @@ void LogindStandIn::Run() {
         }
         for (int sleeping : signals)
             sd_bus_emit_signal(bus, kPath, kManager, "PrepareForSleep", "b", sleeping);
+        std::vector<sd_bus_message*> released;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (answerHeld_) released.swap(heldCalls_);
+            answerHeld_ = false;
+        }
+        for (sd_bus_message* call : released) {
+            Answer(call, this);
+            sd_bus_message_unref(call);
+        }
         while (sd_bus_process(bus, nullptr) > 0) {
         }
         // The closing of an inhibitor shows as a hang-up on its read end.

@@ -47,8 +47,16 @@ class LogindStandIn {
     // What the callers gave as "what" and "mode".
     std::vector<std::string> Requests();
 
+    // From now on Inhibit calls are received but not answered, as by a
+    // logind that hangs, until AnswerHeldCalls.
+    void HoldAnswers();
+    void AnswerHeldCalls();
+    // Waits until at least n Inhibit calls arrived, answered or not.
+    bool WaitForAsked(int n, std::chrono::milliseconds timeout);
+
   private:
     void Run();
+    static int Answer(sd_bus_message* message, LogindStandIn* self);
 
     void* bus_ = nullptr;
     std::thread thread_;
@@ -59,6 +67,10 @@ class LogindStandIn {
     std::vector<int> openEnds_;
     std::vector<int> pendingSignals_;  // 1 sleeping, 0 awake
     int taken_ = 0;
+    int asked_ = 0;
+    bool holdAnswers_ = false;
+    bool answerHeld_ = false;
+    std::vector<sd_bus_message*> heldCalls_;
     int closed_ = 0;
     std::vector<std::string> probes_;
     std::vector<std::string> requests_;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "kite/frame/log.h"
 #include "kite/kite.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr auto kRetryPause = std::chrono::milliseconds(100);
 constexpr size_t kMaxStdinText = 4096;
 
 // The message text of 'sms send' / 'sms write' when it is not on the
@@ -51,7 +49,10 @@ bool Forwardable(const CommandEntry& entry) {
     return entry.words.front() != "monitor";
 }
 
-int RunHere(Invocation& invocation, Output& out) {
+// Runs the command on a session of this process's own; kServedElsewhere
+// when a kitectl that holds the card starts to listen before handOverUntil.
+int RunHere(Invocation& invocation, Output& out, const std::string& channel,
+            std::chrono::steady_clock::time_point handOverUntil) {
     const CommandEntry& entry = *invocation.command;
     std::string error;
     if (!FillTextFromStdin(entry, invocation.args, &error)) return out.Usage(error);
@@ -60,7 +61,9 @@ int RunHere(Invocation& invocation, Output& out) {
     // the card, so that what it started is ended in order.
     if (entry.kind == CommandKind::Holding) StopSignal::Instance().Install();
     SessionHost host(out, invocation.global.cardTimeoutSeconds, RunHandedOver);
-    const int started = host.Start(setUp);
+    const int started = host.Start(setUp, [&] {
+        return std::chrono::steady_clock::now() < handOverUntil && HolderListening(channel);
+    });
     if (started != ExitOk) return started;
     Context context{out, false, &host};
     return entry.run(context, entry, invocation.args);
@@ -74,32 +77,20 @@ int RunInvocation(Invocation& invocation, Output& out) {
     KtSetLogging(invocation.global.log);
     const CommandEntry& entry = *invocation.command;
 
-    WindowGuard window;
-    std::string windowFile;
-    if (!window.Acquire(WindowProgramCandidates(), &windowFile)) {
-        return out.Refuse("the desktop program WayfarerlinkConnect is running (it holds " +
-                              windowFile +
-                              "); kitectl does not share the card with it. Close the window "
-                              "first.",
-                          ExitBusy);
-    }
-
-    CardLock lock;
-    const std::string channel = ControlSocketName(CardLockPath());
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(
-                              static_cast<long long>(invocation.global.cardTimeoutSeconds * 1000));
+    const std::string channel = ControlSocketName(CardName());
+    // Hand-overs end with the card's time-out, so a holder that listens but
+    // never answers cannot keep this run going round.
+    const auto handOverUntil =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(
+                                               invocation.global.cardTimeoutSeconds * 1000));
     for (;;) {
-        const CardLock::Outcome outcome = lock.TryAcquire();
-        if (outcome != CardLock::Outcome::Busy) return RunHere(invocation, out);
         // A kitectl that keeps the card (monitor, connect, a call) runs the
-        // command for us; a short one is waited for.
-        const bool holder = HolderListening(channel);
-        if (holder && !Forwardable(entry)) {
-            return out.Refuse("busy: another kitectl holds the card (monitor needs it to itself)",
-                              ExitBusy);
-        }
-        if (holder) {
+        // command for us.
+        if (HolderListening(channel)) {
+            if (!Forwardable(entry)) {
+                return out.Refuse(
+                    "busy: another kitectl holds the card (monitor needs it to itself)", ExitBusy);
+            }
             std::string error;
             if (!FillAllSecrets(entry, invocation.args, &error)) {
                 return out.Usage(entry.Name() + ": " + error);
@@ -116,10 +107,10 @@ int RunInvocation(Invocation& invocation, Output& out) {
                     break;
             }
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return out.Refuse("busy: another kitectl is using the card", ExitBusy);
-        }
-        std::this_thread::sleep_for(kRetryPause);
+        // Here, waiting for a card another program holds; a kitectl that
+        // holds it and starts to listen meanwhile gets the command.
+        const int status = RunHere(invocation, out, channel, handOverUntil);
+        if (status != kServedElsewhere) return status;
     }
 }
 

@@ -86,7 +86,7 @@ SessionHost::~SessionHost() {
     EventHub::Instance().DropAll();
 }
 
-int SessionHost::Start(bool setUpDevice) {
+int SessionHost::Start(bool setUpDevice, const std::function<bool()>& servedElsewhere) {
     // A card held by another program is reported while the library starts.
     EventHub& hub = EventHub::Instance();
     const std::uint64_t errorsBefore = hub.ErrorSequence();
@@ -94,16 +94,22 @@ int SessionHost::Start(bool setUpDevice) {
     if (started < 0) return out_.Fail("the library did not start", started);
     started_ = true;
     // Card detection reports a card that is already there at once; the wait
-    // is for one that is being plugged in.
-    // The library reports a card it could not take because another program
-    // holds it; there is no point waiting for it then.
+    // is for one that is being plugged in, or let go by the program that
+    // holds it (the library reports that program once).
     const auto cardHeldElsewhere = [&] {
         return hub.ErrorSequence() != errorsBefore &&
                (hub.LastErrorCode() == KtErrorCardInUse || hub.LastErrorCode() == KtErrorPortHeld);
     };
-    if (!WaitFor([&] { return DeviceState() >= GSM::Found || cardHeldElsewhere(); },
-                 cardTimeoutSeconds_) ||
-        DeviceState() < GSM::Found) {
+    bool handOver = false;
+    WaitFor(
+        [&] {
+            if (DeviceState() >= GSM::Found) return true;
+            handOver = cardHeldElsewhere() && servedElsewhere && servedElsewhere();
+            return handOver;
+        },
+        cardTimeoutSeconds_);
+    if (handOver) return kServedElsewhere;
+    if (DeviceState() < GSM::Found) {
         PwCardInfo detected = {};
         detected.size = kPwCardInfoSize;
         if (cardHeldElsewhere()) {
@@ -136,7 +142,7 @@ int SessionHost::Start(bool setUpDevice) {
 SessionHost::HoldEnd SessionHost::Hold(const HoldOptions& options) {
     StopSignal& stop = StopSignal::Instance();
     stop.Install();
-    if (!server_.Running() && !server_.Start(ControlSocketName(CardLockPath()), hostedRun_)) {
+    if (!server_.Running() && !server_.Start(ControlSocketName(CardName()), hostedRun_)) {
         out_.Note("kitectl: other kitectl commands cannot reach this one (no control socket)");
     }
     EventHub& hub = EventHub::Instance();

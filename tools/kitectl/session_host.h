@@ -12,6 +12,10 @@
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/output.h"
 
+// What Start returns, having printed nothing, when another kitectl holds
+// the card and would run the command.
+constexpr int kServedElsewhere = -1;
+
 class SessionHost {
   public:
     SessionHost(Output& out, double cardTimeoutSeconds, ControlHandler hostedRun);
@@ -20,8 +24,11 @@ class SessionHost {
     SessionHost& operator=(const SessionHost&) = delete;
 
     // KtInitialize, wait for the card, KtInitDevice(1, 0) when asked for.
-    // Returns an exit status (0 when the card is ready).
-    int Start(bool setUpDevice);
+    // Returns an exit status (0 when the card is ready). A card another
+    // program holds is waited for (the library takes it up once it is let
+    // go) and its holder named when the wait ends; kServedElsewhere when
+    // meanwhile servedElsewhere says another kitectl would run the command.
+    int Start(bool setUpDevice, const std::function<bool()>& servedElsewhere = {});
 
     enum class HoldEnd {
         Done,      // the command's condition came true
