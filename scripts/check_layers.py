@@ -12,8 +12,7 @@ is one.
     check_layers.py --shared ROOT   the program's shared folders (below)
 
 The program's shared folders sit below the windows and the tools and use no
-window library: profile/ may include itself and the library; store/ only
-itself.
+window library: each may include itself and the library's headers.
 """
 import os
 import re
@@ -88,7 +87,7 @@ def check(root):
 
 
 # Folder -> the project folders its files may include.
-SHARED = {"profile": ["profile", "kite"], "store": ["store"]}
+SHARED = {"profile": ["profile", "kite"], "store": ["store", "kite"]}
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"')
 WINDOW_INCLUDE = re.compile(r'^\s*#\s*include\s+<wx/')
 
