@@ -11,7 +11,7 @@ _kitectl_subcommands() {
         system) echo "get set" ;;
         bands) echo "get set all" ;;
         radio) echo "on off" ;;
-        sms) echo "list read send write send-stored delete storage smsc" ;;
+        sms) echo "list read send write send-stored delete storage smsc archive move-off" ;;
         call) echo "state dial answer hangup error-report" ;;
         card) echo "extended-errors ospds osudl osrls" ;;
         client) echo "string value" ;;
@@ -27,6 +27,7 @@ _kitectl_options() {
         "connect "*) echo "--apn --user --password --timeout --roaming" ;;
         "sms send" | "sms write") echo "--report --smsc --class --coding --validity" ;;
         "sms delete") echo "--part" ;;
+        "sms archive") echo "--csv" ;;
         "call answer") echo "--ring-timeout" ;;
         "at "*) echo "--timeout --init" ;;
     esac

@@ -12,6 +12,7 @@ namespace {
 
 constexpr CommandKind kOneShot = CommandKind::OneShot;
 constexpr CommandKind kHolding = CommandKind::Holding;
+constexpr CommandKind kRecords = CommandKind::Records;
 
 const std::vector<std::string> kSmsOptions = {"--smsc", "--class", "--coding", "--validity"};
 
@@ -107,6 +108,12 @@ std::vector<CommandEntry> ListCommands() {
          0, 0, {}, {}, {}, true, kOneShot, RunSmsStorage},
         {{"sms", "smsc"}, "", "the service centre number",
          0, 0, {}, {}, {}, true, kOneShot, RunSmsServiceCenter},
+        {{"sms", "archive"}, "[list | search TEXT | export [--csv]]",
+         "every message seen, newest first; search its texts and numbers; export as JSON or CSV",
+         0, 2, {"--csv"}, {}, {}, false, kRecords, RunSmsArchive, CheckSmsArchive},
+        {{"sms", "move-off"}, "[INDEX]",
+         "keep the card's messages (or the one at INDEX) in the archive, then delete them from the card",
+         0, 1, {}, {}, {}, true, kOneShot, RunSmsMoveOff, CheckSmsIndexIfGiven},
 
         {{"ussd"}, "CODE", "send a USSD code such as *100# and print the network's reply",
          1, 1, {}, {}, {}, true, kOneShot, RunUssdSend, CheckUssdCode},

@@ -45,6 +45,8 @@ KITECTL_COMMAND(RunSmsSendStored);
 KITECTL_COMMAND(RunSmsDelete);
 KITECTL_COMMAND(RunSmsStorage);
 KITECTL_COMMAND(RunSmsServiceCenter);
+KITECTL_COMMAND(RunSmsArchive);
+KITECTL_COMMAND(RunSmsMoveOff);
 
 KITECTL_COMMAND(RunUssdSend);
 KITECTL_COMMAND(RunUssdReply);
@@ -74,6 +76,8 @@ KITECTL_CHECK(CheckBandsSet);
 KITECTL_CHECK(CheckConnect);
 KITECTL_CHECK(CheckSmsIndex);
 KITECTL_CHECK(CheckSmsSend);
+KITECTL_CHECK(CheckSmsArchive);
+KITECTL_CHECK(CheckSmsIndexIfGiven);
 KITECTL_CHECK(CheckUssdCode);
 KITECTL_CHECK(CheckUssdReply);
 KITECTL_CHECK(CheckCallDial);
