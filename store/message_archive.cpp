@@ -160,6 +160,13 @@ std::int64_t MessageArchive::AddPart(std::int64_t id, const SeenPart& part) {
     return id;
 }
 
+void MessageArchive::Remove(std::int64_t id) {
+    WriteTransaction transaction(db_);
+    Statement remove(db_, "DELETE FROM messages WHERE id = ?");
+    remove.Bind(1, id).Run();
+    transaction.Commit();
+}
+
 void MessageArchive::MarkOnCard(
     const std::vector<std::pair<std::int64_t, std::vector<int>>>& onCard) {
     WriteTransaction transaction(db_);

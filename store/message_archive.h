@@ -60,6 +60,9 @@ class MessageArchive {
     std::int64_t Keep(const SeenMessage& message, std::int64_t now);
     std::int64_t KeepPart(const SeenPart& part, std::int64_t now);
 
+    // Forgets a message.
+    void Remove(std::int64_t id);
+
     // What the card holds now: (row id, storage indexes); every other mark
     // goes.
     void MarkOnCard(const std::vector<std::pair<std::int64_t, std::vector<int>>>& onCard);
