@@ -28,6 +28,27 @@ const std::vector<const char*>& SchemaSteps() {
         "CREATE TABLE on_card ("
         "  message_id INTEGER PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,"
         "  indexes TEXT NOT NULL);",
+        // 2: the data plan's use. A session's bytes are what it moved so
+        // far; ended_at stays NULL until it ends (or forever after a crash).
+        // The markers are the start of the period whose warning was shown
+        // and of the period in which the user allowed more than the cap.
+        "CREATE TABLE sessions ("
+        "  id INTEGER PRIMARY KEY,"
+        "  started_at INTEGER NOT NULL,"
+        "  ended_at INTEGER,"
+        "  network TEXT NOT NULL,"
+        "  roaming INTEGER NOT NULL,"
+        "  received INTEGER NOT NULL,"
+        "  sent INTEGER NOT NULL);"
+        "CREATE INDEX sessions_start ON sessions(started_at, roaming);"
+        "CREATE TABLE usage_settings ("
+        "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+        "  billing_day INTEGER NOT NULL,"
+        "  volume INTEGER NOT NULL,"
+        "  warning_percent INTEGER NOT NULL,"
+        "  hard_cap INTEGER NOT NULL,"
+        "  warned_period INTEGER NOT NULL DEFAULT 0,"
+        "  allowed_period INTEGER NOT NULL DEFAULT 0);",
     };
     return steps;
 }

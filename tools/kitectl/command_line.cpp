@@ -115,6 +115,15 @@ std::vector<CommandEntry> ListCommands() {
          "keep the card's messages (or the one at INDEX) in the archive, then delete them from the card",
          0, 1, {}, {}, {}, true, kOneShot, RunSmsMoveOff, CheckSmsIndexIfGiven},
 
+        {{"usage"}, "", "data used this period (roaming apart), per day and in the periods before",
+         0, 0, {}, {}, {}, false, kRecords, RunUsage},
+        {{"usage", "set"}, "[--billing-day 1-31] [--volume SIZE|0] [--warning PERCENT] [--cap on|off]",
+         "the plan: its billing day, volume (500MB, 5GB, 0 for none), warning share and hard cap",
+         0, 0, {}, {"--billing-day", "--volume", "--warning", "--cap"}, {}, false, kRecords,
+         RunUsageSet, CheckUsageSet},
+        {{"usage", "allow"}, "", "allow more than the hard cap until the period ends",
+         0, 0, {}, {}, {}, false, kRecords, RunUsageAllow},
+
         {{"ussd"}, "CODE", "send a USSD code such as *100# and print the network's reply",
          1, 1, {}, {}, {}, true, kOneShot, RunUssdSend, CheckUssdCode},
         {{"ussd", "reply"}, "TEXT", "answer the network's USSD menu",

@@ -48,6 +48,10 @@ KITECTL_COMMAND(RunSmsServiceCenter);
 KITECTL_COMMAND(RunSmsArchive);
 KITECTL_COMMAND(RunSmsMoveOff);
 
+KITECTL_COMMAND(RunUsage);
+KITECTL_COMMAND(RunUsageSet);
+KITECTL_COMMAND(RunUsageAllow);
+
 KITECTL_COMMAND(RunUssdSend);
 KITECTL_COMMAND(RunUssdReply);
 KITECTL_COMMAND(RunUssdCancel);
@@ -78,6 +82,7 @@ KITECTL_CHECK(CheckSmsIndex);
 KITECTL_CHECK(CheckSmsSend);
 KITECTL_CHECK(CheckSmsArchive);
 KITECTL_CHECK(CheckSmsIndexIfGiven);
+KITECTL_CHECK(CheckUsageSet);
 KITECTL_CHECK(CheckUssdCode);
 KITECTL_CHECK(CheckUssdReply);
 KITECTL_CHECK(CheckCallDial);
