@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_BENCH=ON >/dev/null
 ninja -C build -j "${JOBS:-2}" \
     bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-    bench_init_device bench_connect bench_pdu_codec bench_app WayfarerlinkConnect cardsim-run kitectl
+    bench_init_device bench_connect bench_pdu_codec bench_records bench_app WayfarerlinkConnect cardsim-run kitectl
 
 results="build/bench-results"
 rm -rf "$results"
@@ -23,7 +23,7 @@ ninja -C build -j "${JOBS:-2}" bench_gammu_pdu 2>/dev/null ||
     echo "bench: bench_gammu_pdu not built (libgammu-dev missing?)" >&2
 
 for name in bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-            bench_init_device bench_connect bench_pdu_codec bench_gammu_pdu; do
+            bench_init_device bench_connect bench_pdu_codec bench_records bench_gammu_pdu; do
     [ -x "build/bench/$name" ] || continue
     echo "== $name"
     "build/bench/$name" --benchmark_out="$results/$name.json" --benchmark_out_format=json \

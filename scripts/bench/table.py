@@ -157,6 +157,14 @@ row_codec_peer("PDU encode beside libgammu, worst shape", by_label(pdu, "BM_Enco
                by_label(gammu_pdu, "BM_GammuEncodeSubmit"), 2)
 
 oneshot = load("oneshot")
+records = benchmarks("bench_records")
+for prefix, figure, goal in (
+        ("BM_ArchiveOpenAndNewest100", "archive of 100 000: open, newest 100", 50),
+        ("BM_ArchiveTextSearch", "archive of 100 000: text search", 100),
+        ("BM_UsageYearSummedPerPeriod", "a year of sessions summed per period", 20)):
+    entry = find(records, prefix)
+    row(figure, entry and entry["real_time"], "ms", goal, "max")
+
 row("kitectl info one-shot, median", oneshot and oneshot["kitectl_info_s"], "s", 0.4, "max")
 row_peer("kitectl info beside gammu --identify", oneshot and oneshot["kitectl_info_s"],
          oneshot and oneshot["gammu_identify_s"], "s", "gammu")
