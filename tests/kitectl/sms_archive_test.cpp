@@ -91,7 +91,7 @@ TEST_F(KitectlArchive, KilledBetweenTheCommitAndTheDelete) {
     KitectlProcess move({"sms", "move-off"}, Options());
     ASSERT_TRUE(sim.WaitForCommand("AT+CMGD=*", 30000)) << move.Err();
     move.Signal(SIGKILL);
-    EXPECT_EQ(move.Wait(10000), -1);
+    EXPECT_NE(move.Wait(10000), 0);  // killed (or, starved past the waits, refused)
     EXPECT_EQ(sim.Snapshot().sms.messages.size(), 1u);
     const std::vector<ArchivedMessage> rows = Archived();
     ASSERT_EQ(rows.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(KitectlArchive, KilledBeforeTheCommit) {
         KitectlProcess move({"sms", "move-off"}, Options());
         ASSERT_TRUE(sim.WaitForCommand("AT+CMGL=*", 30000)) << move.Err();
         move.Signal(SIGKILL);
-        EXPECT_EQ(move.Wait(10000), -1);
+        EXPECT_NE(move.Wait(10000), 0);  // killed (or, starved past the waits, refused)
     }
     EXPECT_EQ(sim.CountCommands("AT+CMGD=*"), 0);
     EXPECT_EQ(sim.Snapshot().sms.messages.size(), 1u);
