@@ -51,3 +51,18 @@ TEST_F(KitectlDataUse, SettingsFiguresAndAllowingMore) {
     // Nothing of it needed the card.
     EXPECT_EQ(sim.TranscriptSize(), 0u);
 }
+
+// At the cap a connection is not even started: the card is asked for no
+// packet data context.
+TEST_F(KitectlDataUse, ConnectIsRefusedWhileTheCapHolds) {
+    ASSERT_EQ(Run({"usage", "set", "--volume", "1MB", "--cap", "on"}).status, 0);
+    Session(std::time(nullptr) - 5, false, 2000000);
+    const KitectlResult refused = Run({"connect", "--apn", "internet"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err,
+                         "the plan's cap of 1 MB is reached this period; 'kitectl usage allow' "
+                         "allows more until "))
+        << refused.err;
+    EXPECT_EQ(sim.CountCommands("AT+CGDCONT=*"), 0);
+    EXPECT_EQ(sim.CountCommands("ATD*"), 0);
+}
