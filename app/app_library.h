@@ -32,6 +32,7 @@ struct JoinedSms {
     std::vector<int> indexes;  // their storage indexes, in part order
     int partCount = 1;         // the parts the message has
     bool complete = true;      // false while some part is missing
+    int reference = 0;         // the parts' reference number; 0 for a plain message
 };
 
 class AppLibrary {

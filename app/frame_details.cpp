@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/frame_details.h"
 
+#include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "app/app_device_model.h"
 #include "app/app_library.h"
@@ -79,7 +81,10 @@ FrameDetails::FrameDetails(FrameMain* owner)
               "frame"),
       owner_(owner),
       graph_(nullptr),
-      timer_(this) {
+      timer_(this),
+      planLine_(nullptr),
+      roamingLine_(nullptr),
+      allowButton_(nullptr) {
     auto* panel = new wxPanel(this);
     panel->SetBackgroundColour(*wxWHITE);
     auto* grid = new wxFlexGridSizer(2, 4, 12);
@@ -97,6 +102,20 @@ FrameDetails::FrameDetails(FrameMain* owner)
     column->Add(grid, 0, wxALL, 10);
     column->Add(legend, 0, wxLEFT | wxRIGHT, 10);
     column->Add(graph_, 0, wxALL, 10);
+    planLine_ = new wxStaticText(panel, wxID_ANY, "-");
+    roamingLine_ = new wxStaticText(panel, wxID_ANY, "-");
+    allowButton_ = new wxButton(panel, wxID_ANY, "Allow more");
+    allowButton_->SetToolTip("Lets the connection go past the plan's cap until the period ends.");
+    allowButton_->Bind(wxEVT_BUTTON, &FrameDetails::OnAllow, this);
+    column->Add(planLine_, 0, wxLEFT | wxRIGHT, 10);
+    column->Add(roamingLine_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    column->Add(allowButton_, 0, wxALL, 10);
+    try {
+        database_ = std::make_unique<Database>(DefaultDatabasePath());
+    } catch (const StoreError& error) {
+        planProblem_ = error.what();
+    }
+    RefreshPlan();
     panel->SetSizer(column);
     column->SetSizeHints(this);
 
@@ -127,6 +146,49 @@ void FrameDetails::SetFigure(const std::string& label, const wxString& value) {
     if (found != figures_.end() && found->second->GetLabel() != value) {
         found->second->SetLabel(value);
     }
+}
+
+wxString FrameDetails::PlanLine() const {
+    return planLine_->GetLabel();
+}
+
+wxString FrameDetails::RoamingLine() const {
+    return roamingLine_->GetLabel();
+}
+
+void FrameDetails::RefreshPlan() {
+    wxString plan = wxString::FromUTF8(planProblem_), roaming;
+    bool capped = false;
+    if (database_) {
+        try {
+            DataUsage usage(*database_);
+            const std::int64_t now = std::time(nullptr);
+            plan = wxString::FromUTF8(usage.PeriodLine(now));
+            roaming = wxString::FromUTF8(usage.RoamingLine(now));
+            capped = usage.Judge(now).capped;
+        } catch (const StoreError& error) {
+            planProblem_ = error.what();
+            database_.reset();
+            plan = wxString::FromUTF8(planProblem_);
+        }
+    }
+    if (planLine_->GetLabel() != plan) {
+        planLine_->SetLabel(plan);
+        planLine_->Wrap(2 * kGraphWidth);
+    }
+    if (roamingLine_->GetLabel() != roaming) roamingLine_->SetLabel(roaming);
+    allowButton_->Enable(capped);
+}
+
+void FrameDetails::OnAllow(wxCommandEvent&) {
+    if (!database_) return;
+    try {
+        DataUsage(*database_).Allow(std::time(nullptr));
+    } catch (const StoreError& error) {
+        planProblem_ = error.what();
+        database_.reset();
+    }
+    RefreshPlan();
 }
 
 wxString FrameDetails::Figure(const std::string& label) const {
@@ -165,5 +227,6 @@ void FrameDetails::RefreshFigures() {
     const std::string dbm = RssiText(device.signalQuality);
     SetFigure("Signal", dbm.empty() ? wxString("unknown") : wxString(dbm));
     SetFigure("Roaming", device.registrationState == RegisteredRoaming ? "yes" : "no");
+    RefreshPlan();
     graph_->Refresh();
 }

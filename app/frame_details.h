@@ -3,7 +3,9 @@
 // bytes received and sent with their current rates, the interface's
 // address, the name servers in use, the operator, technology, signal and
 // whether roaming; refreshed once a second from vyn0's kernel counters, with
-// a graph of the receive and send rates of the last two minutes.
+// a graph of the receive and send rates of the last two minutes; under it
+// the data plan's use this period (roaming apart) from the user's database,
+// and "Allow more" while the hard cap holds the connection.
 #pragma once
 
 #include <wx/frame.h>
@@ -11,11 +13,14 @@
 #include <wx/timer.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "profile/traffic_history.h"
+#include "store/data_usage.h"
 
 class FrameMain;
+class wxButton;
 class wxStaticText;
 
 // The graph, drawn by the program: receive rate in blue, send rate in red,
@@ -39,14 +44,26 @@ class FrameDetails : public wxFrame {
     // The value shown beside a label ("Received", "Address"...).
     wxString Figure(const std::string& label) const;
     const TrafficHistory& History() const { return history_; }
+    // "Used this period: 1.2 GB of 5 GB, resets on 15 January", or why the
+    // figures are not kept.
+    wxString PlanLine() const;
+    wxString RoamingLine() const;
+    wxButton* AllowButton() const { return allowButton_; }
 
   private:
     void OnTimer(wxTimerEvent& event);
     void SetFigure(const std::string& label, const wxString& value);
+    void RefreshPlan();
+    void OnAllow(wxCommandEvent& event);
 
     FrameMain* owner_;
     TrafficHistory history_;
     std::map<std::string, wxStaticText*> figures_;
     TrafficGraph* graph_;
     wxTimer timer_;
+    wxStaticText* planLine_;
+    wxStaticText* roamingLine_;
+    wxButton* allowButton_;
+    std::unique_ptr<Database> database_;
+    std::string planProblem_;
 };

@@ -16,6 +16,7 @@
 #include "app/app_settings.h"
 #include "app/desktop_notifier.h"
 #include "app/device_values.h"
+#include "app/frame_messages.h"
 #include "app/images.h"
 #include "app/main_window_menu.h"
 #include "app/message_box.h"
@@ -418,6 +419,12 @@ void FrameMain::OnMessagesChanged(wxCommandEvent& event) {
 
 void FrameMain::OnMessageDelivered(wxCommandEvent& event) {
     const wxString both = event.GetString();
+    // Kept whether or not the messages window is open.
+    std::string problem;
+    if (!KeepDeliveredMessage(ToLibraryText(both.BeforeFirst('\n')),
+                              ToLibraryText(both.AfterFirst('\n')), &problem)) {
+        AppLogLine(problem.c_str());
+    }
     if (messagesWindow) {
         messagesWindow->AddDeliveredMessage(both.BeforeFirst('\n'), both.AfterFirst('\n'));
     }

@@ -3,6 +3,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -23,6 +25,7 @@
 #include "kite/frame/platform_root.h"
 #include "kite/text/host_text.h"
 #include "profile/provider_balance.h"
+#include "store/card_messages.h"
 
 namespace {
 
@@ -54,18 +57,71 @@ wxString Failure(const wxString& text, long code) {
     return text + " (Error=0x" + FormatResultCode(code) + ")";
 }
 
+// The most rows the archive view shows at once.
+constexpr int kArchiveRows = 1000;
+
+CardMessage ToCardMessage(const JoinedSms& shown) {
+    CardMessage card;
+    card.message = FromRecord(shown.record);
+    card.message.reference = shown.partCount > 1 ? shown.reference : 0;
+    card.message.partCount = shown.partCount > 1 ? shown.partCount : 1;
+    card.message.complete = shown.complete;
+    card.message.text = shown.text;
+    card.indexes = shown.indexes;
+    return card;
+}
+
+// An archived message that is not on the card, as a row.
+JoinedSms FromArchive(const ArchivedMessage& kept) {
+    JoinedSms row;
+    row.record.kind = kept.direction == MessageDirection::Sent ? SmsKindSubmit : SmsKindDeliver;
+    row.record.timestamp = static_cast<std::int32_t>(kept.sentAt);
+    CopyHostText(row.record.number, sizeof row.record.number, kept.number.c_str());
+    CopyHostText(row.record.text, sizeof row.record.text, kept.text.c_str());
+    row.text = kept.text;
+    row.partCount = kept.partCount;
+    row.complete = kept.complete;
+    row.reference = kept.reference;
+    return row;
+}
+
 }  // namespace
+
+bool KeepDeliveredMessage(const std::string& number, const std::string& text,
+                          std::string* problem) {
+    SeenMessage message;
+    message.number = number;
+    message.sentAt = std::time(nullptr);
+    message.text = text;
+    try {
+        Database db(DefaultDatabasePath());
+        MessageArchive(db).Keep(message, message.sentAt);
+        return true;
+    } catch (const StoreError& error) {
+        *problem = error.what();
+        return false;
+    }
+}
+
+namespace {}  // namespace
 
 FrameMessages::FrameMessages(wxWindow* parent)
     : wxFrame(parent, wxID_ANY, "Messages", wxDefaultPosition, wxSize(560, 466),
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN,
               "messages") {
     auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(560, 466));
-    list = new wxListCtrl(panel, ID_MESSAGE_LIST, wxPoint(8, 8), wxSize(544, 130),
+    archiveBox = new wxCheckBox(panel, ID_MESSAGE_ARCHIVE, "All kept messages", wxPoint(8, 10),
+                                wxSize(150, 20));
+    searchField = new wxTextCtrl(panel, ID_MESSAGE_SEARCH, "", wxPoint(164, 6), wxSize(236, 26));
+    searchField->SetHint("Search text or number");
+    moveOffButton = new wxButton(panel, ID_MESSAGE_MOVE_OFF, "Move off the card", wxPoint(406, 6),
+                                 wxSize(146, 28));
+    list = new wxListCtrl(panel, ID_MESSAGE_LIST, wxPoint(8, 38), wxSize(544, 100),
                           wxLC_REPORT | wxLC_SINGLE_SEL);
     list->AppendColumn("From / to", wxLIST_FORMAT_LEFT, 130);
-    list->AppendColumn("Time", wxLIST_FORMAT_LEFT, 140);
-    list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 270);
+    list->AppendColumn("Time", wxLIST_FORMAT_LEFT, 130);
+    list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 230);
+    list->AppendColumn("Card", wxLIST_FORMAT_LEFT, 50);
     fullText = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 144), wxSize(544, 56),
                               wxTE_MULTILINE | wxTE_READONLY);
     replyButton = new wxButton(panel, ID_MESSAGE_REPLY, "Reply", wxPoint(8, 206), wxSize(80, 28));
@@ -103,6 +159,10 @@ FrameMessages::FrameMessages(wxWindow* parent)
     ussdField->Bind(wxEVT_TEXT_ENTER, &FrameMessages::OnUssd, this);
     balanceButton->Bind(wxEVT_BUTTON, &FrameMessages::OnBalance, this);
     ussdCancelButton->Bind(wxEVT_BUTTON, &FrameMessages::OnUssdCancel, this);
+    archiveBox->Bind(wxEVT_CHECKBOX, &FrameMessages::OnArchiveView, this);
+    searchField->Bind(wxEVT_TEXT, &FrameMessages::OnArchiveView, this);
+    moveOffButton->Bind(wxEVT_BUTTON, &FrameMessages::OnMoveOff, this);
+    OpenArchive();
 
     // The balance code of the SIM's own network, where the provider
     // database gives one. The database is a file of some hundred KiB: it is
@@ -153,9 +213,110 @@ void FrameMessages::ReloadMessages() {
         }
     }
     std::sort(stored.begin(), stored.end(), Newer);
-    messages = delivered;
-    messages.insert(messages.end(), stored.begin(), stored.end());
+    cardMessages = stored;
+    // Every message the card shows is kept, and marked as on the card.
+    WithArchive([&] {
+        std::vector<CardMessage> listing;
+        for (const JoinedSms& shown : stored) listing.push_back(ToCardMessage(shown));
+        KeepCardListing(*archive, listing, std::time(nullptr));
+    });
+    ShowRows();
+}
+
+// The card's list (with the messages delivered this session), or the
+// archive's rows found by the search field.
+void FrameMessages::ShowRows() {
+    rowIds.clear();
+    if (!archive || !archiveBox->GetValue()) {
+        messages = delivered;
+        messages.insert(messages.end(), cardMessages.begin(), cardMessages.end());
+        rowIds.assign(messages.size(), 0);
+        ShowList();
+        return;
+    }
+    std::vector<ArchivedMessage> kept;
+    const std::string words = ToLibraryText(searchField->GetValue().Trim().Trim(false));
+    if (!WithArchive([&] { kept = archive->Search(words, kArchiveRows); })) {
+        ShowRows();
+        return;
+    }
+    messages.clear();
+    for (const ArchivedMessage& row : kept) {
+        const auto onCard = std::find_if(
+            cardMessages.begin(), cardMessages.end(),
+            [&](const JoinedSms& m) { return !m.indexes.empty() && m.indexes == row.cardIndexes; });
+        messages.push_back(row.OnCard() && onCard != cardMessages.end() ? *onCard
+                                                                        : FromArchive(row));
+        rowIds.push_back(row.id);
+    }
     ShowList();
+}
+
+void FrameMessages::OpenArchive() {
+    try {
+        database = std::make_unique<Database>(DefaultDatabasePath());
+        archive = std::make_unique<MessageArchive>(*database);
+    } catch (const StoreError& error) {
+        archiveProblem = error.what();
+    }
+    archiveBox->Enable(archive != nullptr);
+    searchField->Enable(archive != nullptr);
+    moveOffButton->Enable(archive != nullptr);
+    if (!archiveProblem.empty()) {
+        archiveBox->SetToolTip(archiveProblem);
+        moveOffButton->SetToolTip(archiveProblem);
+    }
+}
+
+template <typename Step>
+bool FrameMessages::WithArchive(Step step) {
+    if (!archive) return false;
+    try {
+        step();
+        return true;
+    } catch (const StoreError& error) {
+        archiveProblem = error.what();
+        archive.reset();
+        database.reset();
+        archiveBox->SetValue(false);
+        archiveBox->Enable(false);
+        searchField->Enable(false);
+        moveOffButton->Enable(false);
+        archiveBox->SetToolTip(archiveProblem);
+        ShowBox(archiveProblem, wxOK | wxICON_EXCLAMATION);
+        return false;
+    }
+}
+
+void FrameMessages::OnArchiveView(wxCommandEvent&) {
+    ShowRows();
+}
+
+void FrameMessages::OnMoveOff(wxCommandEvent&) {
+    AppLibrary* library = TheAppLibrary();
+    if (!library || !archive) return;
+    std::vector<JoinedSms> onCard;
+    if (ReadStoredMessages(*library, &onCard) < 0 || onCard.empty()) {
+        ReloadMessages();
+        return;
+    }
+    const wxString question = wxString::Format(
+        "Keep the %d messages of the card in the archive and delete them "
+        "from the card?",
+        static_cast<int>(onCard.size()));
+    if (ShowBox(question, wxYES_NO | wxICON_QUESTION) != wxYES) return;
+    std::vector<CardMessage> moving;
+    for (const JoinedSms& shown : onCard) moving.push_back(ToCardMessage(shown));
+    MoveOutcome outcome;
+    {
+        wxBusyCursor busy;
+        outcome = MoveOffCard(
+            *archive, moving,
+            [library](int index) { return library->DeleteSmsMessage(index) >= 0; },
+            std::time(nullptr));
+    }
+    if (!outcome.problem.empty()) ShowBox(outcome.problem, wxOK | wxICON_EXCLAMATION);
+    ReloadMessages();
 }
 
 void FrameMessages::AddDeliveredMessage(const wxString& number, const wxString& text) {
@@ -173,6 +334,7 @@ void FrameMessages::ShowList() {
         const long row = list->InsertItem(static_cast<long>(i), RowWho(m));
         list->SetItem(row, 1, RowTime(m));
         list->SetItem(row, 2, RowText(m));
+        list->SetItem(row, 3, m.record.stored ? "on card" : "");
     }
     fullText->Clear();
     replyButton->Enable(false);
@@ -235,6 +397,11 @@ void FrameMessages::OnDelete(wxCommandEvent&) {
                                   ? wxString::Format("Delete this message and its %d parts?", parts)
                                   : wxString("Delete this message?");
     if (ShowBox(question, wxYES_NO | wxICON_QUESTION) != wxYES) return;
+    if (!chosen.record.stored && rowIds[row] != 0) {
+        WithArchive([&] { archive->Remove(rowIds[row]); });
+        ReloadMessages();
+        return;
+    }
     if (!chosen.record.stored) {
         for (auto it = delivered.begin(); it != delivered.end(); ++it) {
             if (SameMessage(*it, chosen)) {
@@ -310,6 +477,14 @@ void FrameMessages::OnSend(wxCommandEvent&) {
         ShowBox(Failure("Sending the message failed!", result), wxOK | wxICON_ERROR);
         return;
     }
+    WithArchive([&] {
+        SeenMessage sent;
+        sent.direction = MessageDirection::Sent;
+        sent.number = number;
+        sent.sentAt = std::time(nullptr);
+        sent.text = text;
+        archive->Keep(sent, sent.sentAt);
+    });
     composeText->Clear();
     const wxString to = numberField->GetValue();
     counterText->SetLabel(parts > 1 ? wxString::Format("Message sent to %s in %d parts.", to, parts)

@@ -4,16 +4,23 @@
 // of the selected one; Reply, New and Delete; a compose box with its
 // counter, for text of any length the library sends; the storage's use;
 // and a USSD field for balance queries and the operator's menus, answered
-// in place. Opened from the main window's menu; one at a time. GUI thread
-// only.
+// in place. Beside the card's list, the archive of every message kept (the
+// user's database): shown with "All kept messages", searched by text and
+// number, and "Move off the card" frees the card's storage into it.
+// Opened from the main window's menu; one at a time. GUI thread only.
 #pragma once
 
 #include <wx/frame.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_library.h"
+#include "store/message_archive.h"
+
+class wxCheckBox;
 
 class wxButton;
 class wxListCtrl;
@@ -32,7 +39,14 @@ enum MessagesWindowId {
     ID_USSD_SEND,
     ID_USSD_BALANCE,
     ID_USSD_CANCEL,
+    ID_MESSAGE_ARCHIVE,
+    ID_MESSAGE_SEARCH,
+    ID_MESSAGE_MOVE_OFF,
 };
+
+// Keeps a message the card delivered without storing it, whether or not the
+// window is open; false (with the sentence) when the archive cannot.
+bool KeepDeliveredMessage(const std::string& number, const std::string& text, std::string* problem);
 
 class FrameMessages : public wxFrame {
   public:
@@ -49,6 +63,8 @@ class FrameMessages : public wxFrame {
     // and the record of its first part.
     const std::vector<JoinedSms>& Rows() const { return messages; }
     const std::vector<SmsRecord>& Messages() const { return records; }
+    // The sentence why the archive is not kept, empty while it is.
+    const std::string& ArchiveProblem() const { return archiveProblem; }
 
     wxListCtrl* list;
     wxTextCtrl* fullText;
@@ -65,6 +81,9 @@ class FrameMessages : public wxFrame {
     wxButton* balanceButton;
     wxButton* ussdCancelButton;
     wxTextCtrl* ussdReply;
+    wxCheckBox* archiveBox;
+    wxTextCtrl* searchField;
+    wxButton* moveOffButton;
 
   private:
     void OnSelected(wxListEvent& event);
@@ -76,8 +95,17 @@ class FrameMessages : public wxFrame {
     void OnUssd(wxCommandEvent& event);
     void OnBalance(wxCommandEvent& event);
     void OnUssdCancel(wxCommandEvent& event);
+    void OnArchiveView(wxCommandEvent& event);
+    void OnMoveOff(wxCommandEvent& event);
+
+    void OpenArchive();
+    // Runs an archive step; a failure closes the archive with its sentence.
+    template <typename Step>
+    bool WithArchive(Step step);
+    void ShowArchiveRows(const std::vector<JoinedSms>& stored);
 
     void ShowList();
+    void ShowRows();
     int SelectedRow() const;
     bool StillOnCard(AppLibrary& library, const JoinedSms& shown);
     int MaxParts() const;
@@ -85,9 +113,14 @@ class FrameMessages : public wxFrame {
     void SetUssdMenu(bool open);
     int ShowBox(const wxString& text, long style);
 
-    std::vector<JoinedSms> messages;   // newest first
-    std::vector<JoinedSms> delivered;  // delivered directly, this session
-    std::vector<SmsRecord> records;    // messages' first records, in the same order
+    std::vector<JoinedSms> messages;      // newest first
+    std::vector<JoinedSms> delivered;     // delivered directly, this session
+    std::vector<JoinedSms> cardMessages;  // the card's, newest first
+    std::vector<SmsRecord> records;       // messages' first records, in the same order
+    std::vector<std::int64_t> rowIds;     // the archive's ids of the rows, 0 when none
+    std::unique_ptr<Database> database;
+    std::unique_ptr<MessageArchive> archive;
+    std::string archiveProblem;
     bool ussdMenuOpen = false;
     std::string balanceCode;
 };

@@ -154,6 +154,7 @@ KtResult KiteLibrary::ListJoinedSmsMessages(std::vector<JoinedSms>* messages) {
         joined.indexes.assign(m.indexes, m.indexes + m.partsStored);
         joined.partCount = m.partCount;
         joined.complete = m.complete != 0;
+        joined.reference = m.reference;
         messages->push_back(std::move(joined));
     }
     KtFreeMemory(list);

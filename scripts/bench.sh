@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_BENCH=ON >/dev/null
 ninja -C build -j "${JOBS:-2}" \
     bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-    bench_init_device bench_connect bench_pdu_codec bench_app WayfarerlinkConnect cardsim-run kitectl
+    bench_init_device bench_connect bench_pdu_codec bench_records bench_app WayfarerlinkConnect cardsim-run kitectl
 
 results="build/bench-results"
 rm -rf "$results"
@@ -36,7 +36,7 @@ run_bench() {
 }
 
 for name in bench_line_engine bench_at_roundtrip bench_plug_to_found bench_communicator_idle \
-            bench_init_device bench_connect; do
+            bench_init_device bench_connect bench_records; do
     run_bench "$name" ""
 done
 

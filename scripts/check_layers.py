@@ -9,6 +9,10 @@ is one.
 
     check_layers.py [kite-dir]      check a tree (default: the library)
     check_layers.py --self-test     plant wrong includes in a copy; they must fail
+    check_layers.py --shared ROOT   the program's shared folders (below)
+
+The program's shared folders sit below the windows and the tools and use no
+window library: each may include itself and the library's headers.
 """
 import os
 import re
@@ -82,6 +86,28 @@ def check(root):
     return faults
 
 
+# Folder -> the project folders its files may include.
+SHARED = {"profile": ["profile", "kite"], "store": ["store", "kite"]}
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"')
+WINDOW_INCLUDE = re.compile(r'^\s*#\s*include\s+<wx/')
+
+
+def check_shared(source_root):
+    faults = []
+    for folder, allowed_folders in sorted(SHARED.items()):
+        directory = os.path.join(source_root, folder)
+        for name in sorted(os.listdir(directory)):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            with open(os.path.join(directory, name), encoding="utf-8", errors="replace") as handle:
+                for number, line in enumerate(handle, 1):
+                    match = PROJECT_INCLUDE.match(line)
+                    if WINDOW_INCLUDE.match(line) or (match and match.group(1) not in allowed_folders):
+                        faults.append(f"{folder}/{name}:{number}: {folder} may not include: "
+                                      f"{line.strip()}")
+    return faults
+
+
 def self_test(root):
     """Each planted include must be reported; the clean copy must pass."""
     plants = [
@@ -112,6 +138,11 @@ def self_test(root):
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     default_root = os.path.join(here, "..", "kite")
+    if len(argv) > 2 and argv[1] == "--shared":
+        faults = check_shared(argv[2])
+        for fault in faults:
+            print(fault)
+        return 1 if faults else 0
     if len(argv) > 1 and argv[1] == "--self-test":
         return self_test(argv[2] if len(argv) > 2 else default_root)
     root = argv[1] if len(argv) > 1 else default_root

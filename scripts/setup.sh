@@ -12,7 +12,7 @@ PACKAGES="
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libwxgtk3.2-dev libxml2-dev libnotify-dev
+  libwxgtk3.2-dev libxml2-dev libnotify-dev libsqlite3-dev
   dunst dbus mobile-broadband-provider-info
   xvfb xauth xdotool xclip imagemagick x11-utils x11-xserver-utils
   net-tools iproute2 iputils-ping util-linux

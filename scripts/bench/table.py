@@ -224,6 +224,16 @@ for locale in CODEC_LOCALES:
 failed_reason = None
 
 oneshot = load("oneshot")
+failed_reason = failure("bench_records")
+records = benchmarks("bench_records")
+for prefix, figure, goal in (
+        ("BM_ArchiveOpenAndNewest100", "archive of 100 000: open, newest 100", 50),
+        ("BM_ArchiveTextSearch", "archive of 100 000: text search", 100),
+        ("BM_UsageYearSummedPerPeriod", "a year of sessions summed per period", 20)):
+    entry = find(records, prefix)
+    row(figure, entry and entry["real_time"], "ms", goal, "max")
+failed_reason = None
+
 row("kitectl info one-shot, median", oneshot and oneshot["kitectl_info_s"], "s", 0.4, "max")
 row_peer("kitectl info beside gammu --identify", oneshot and oneshot["kitectl_info_s"],
          oneshot and oneshot["gammu_identify_s"], "s", "gammu")

@@ -11,11 +11,12 @@ _kitectl_subcommands() {
         system) echo "get set" ;;
         bands) echo "get set all" ;;
         radio) echo "on off" ;;
-        sms) echo "list read send write send-stored delete storage smsc" ;;
+        sms) echo "list read send write send-stored delete storage smsc archive move-off" ;;
         call) echo "state dial answer hangup error-report" ;;
         card) echo "extended-errors ospds osudl osrls" ;;
         client) echo "string value" ;;
         ussd) echo "reply cancel" ;;
+        usage) echo "set allow" ;;
     esac
 }
 
@@ -27,6 +28,8 @@ _kitectl_options() {
         "connect "*) echo "--apn --user --password --timeout --roaming" ;;
         "sms send" | "sms write") echo "--report --smsc --class --coding --validity" ;;
         "sms delete") echo "--part" ;;
+        "sms archive") echo "--csv" ;;
+        "usage set") echo "--billing-day --volume --warning --cap" ;;
         "call answer") echo "--ring-timeout" ;;
         "at "*) echo "--timeout --init" ;;
     esac
@@ -40,13 +43,13 @@ _kitectl() {
     ((cword > 0)) && prev=${words[cword - 1]}
 
     local globals="--json -log --log --card-timeout -h --help --version"
-    local commands="status info pin apn networks system bands radio connect disconnect sms ussd call card client at monitor"
+    local commands="status info pin apn networks system bands radio connect disconnect sms usage ussd call card client at monitor"
     local bands="EGSM DCS PCS G850 U2100 U1900 U1700 U17IV U850 U800 U900 U17IX"
 
     # Option values.
     case $prev in
         --card-timeout | --timeout | --ring-timeout | --context | --apn | --user | --password | \
-            --smsc | --validity)
+            --smsc | --validity | --billing-day | --volume | --warning)
             return
             ;;
         --class)
@@ -55,6 +58,10 @@ _kitectl() {
             ;;
         --coding)
             COMPREPLY=($(compgen -W "auto gsm 8bit ucs2" -- "$cur"))
+            return
+            ;;
+        --cap)
+            COMPREPLY=($(compgen -W "on off" -- "$cur"))
             return
             ;;
     esac

@@ -195,6 +195,7 @@ void AppTest::SetUp() {
     ASSERT_NE(mkdtemp(directory), nullptr);
     configDirectory = directory;
     setenv("XDG_CONFIG_HOME", directory, 1);
+    setenv("XDG_DATA_HOME", (configDirectory + "/data").c_str(), 1);
     AppSettings::Reload();
     SetApnChooser([this](const wxArrayString& rows) {
         offeredApns.assign(rows.begin(), rows.end());
@@ -220,6 +221,7 @@ void AppTest::TearDown() {
     if (!configDirectory.empty()) {
         std::filesystem::remove_all(configDirectory);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
         AppSettings::Reload();
     }
 }

@@ -218,6 +218,10 @@ TEST_F(KitectlConnection, RealInterfaceIsConfiguredCountedAndTakenDown) {
     EXPECT_FALSE(Contains(addresses(), "inet ")) << addresses();
     EXPECT_FALSE(Contains(Capture({"/sbin/ip", "-4", "route"}).output, "default"));
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+    // The connection was a session of the data plan: vyn0's bytes, the
+    // pings' included, counted when it ended.
+    const KitectlResult usage = Run({"--json", "usage"});
+    EXPECT_GE(JsonNumber(usage.out, "home_bytes"), 336) << usage.out;
 }
 
 // The desktop program's settings file, in a configuration directory of

@@ -18,9 +18,16 @@ namespace {
 std::vector<std::string> ChildEnvironment(const std::string& root) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "KITE_ROOT=", 10) != 0) environment.push_back(*entry);
+        const bool replaced = std::strncmp(*entry, "KITE_ROOT=", 10) == 0 ||
+                              (!root.empty() && std::strncmp(*entry, "XDG_DATA_HOME=", 14) == 0);
+        if (!replaced) environment.push_back(*entry);
     }
-    if (!root.empty()) environment.push_back("KITE_ROOT=" + root);
+    // The user's records (message archive, data use) of a run against a
+    // simulated card stay under its root.
+    if (!root.empty()) {
+        environment.push_back("KITE_ROOT=" + root);
+        environment.push_back("XDG_DATA_HOME=" + root + "/data");
+    }
     return environment;
 }
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 struct KitectlOptions {
-    std::string root;   // KITE_ROOT for the child ("" leaves it out)
+    std::string root;   // KITE_ROOT for the child ("" leaves it out); XDG_DATA_HOME below it
     std::string input;  // written to its standard input, which is then closed
     std::string program = KITECTL_PROGRAM;
 };

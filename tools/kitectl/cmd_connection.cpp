@@ -23,6 +23,7 @@
 #include "tools/kitectl/connection_figures.h"
 #include "tools/kitectl/event_hub.h"
 #include "tools/kitectl/exit_status.h"
+#include "tools/kitectl/plan_session.h"
 #include "tools/kitectl/result_text.h"
 #include "tools/kitectl/session_host.h"
 
@@ -171,6 +172,11 @@ KITECTL_COMMAND(RunConnect) {
                                       ": data may be expensive; give --roaming to connect anyway",
                                   ExitFailed);
     }
+    const std::string capped = PlanCapRefusal();
+    if (!capped.empty()) {
+        std::fill(password.begin(), password.end(), '\0');
+        return context.out.Refuse(capped, ExitFailed);
+    }
     std::string shownApn = apn;
     if (shownApn.empty()) {
         char stored[256] = {};
@@ -263,10 +269,21 @@ KITECTL_COMMAND(RunConnect) {
 
     SessionHost::HoldOptions connected;
     connected.done = [] { return ConnectionState() != GSM::Connected; };
-    connected.tick = [] { ConnectionFiguresTick(); };
+    PlanSession plan;
+    plan.Start(context.out, Roaming());
+    bool capReached = false;
+    connected.tick = [&] {
+        ConnectionFiguresTick();
+        if (!capReached && plan.Tick(context.out)) {
+            capReached = true;
+            context.out.Note("The plan's cap is reached: the connection ends.");
+            KtDisconnect();
+        }
+    };
     ConnectionFiguresStart();
     const SessionHost::HoldEnd end = context.host->Hold(connected);
     ConnectionFiguresStop();
+    plan.Stop(context.out);
     switch (end) {
         case SessionHost::HoldEnd::Stopped:
         case SessionHost::HoldEnd::TimedOut:

@@ -11,6 +11,7 @@
 #include "kite/sms/sms_address.h"
 #include "kite/sms/sms_record.h"
 #include "kite/text/host_text.h"
+#include "tools/kitectl/archive_keeping.h"
 #include "tools/kitectl/command_line.h"
 #include "tools/kitectl/command_support.h"
 #include "tools/kitectl/commands.h"
@@ -221,6 +222,7 @@ KITECTL_COMMAND(RunSmsList) {
     if (code < 0) return context.out.Fail("listing the messages failed", code);
     Value messages = Value::Array();
     for (int i = 0; i < count; ++i) messages.Push(JoinedFields(list[i]));
+    ArchiveCardListing(context.out, list, count);
     KtFreeMemory(list);
     if (count == 0) context.out.Text("No messages.\n");
     if (count > 0 || context.out.Json()) {
@@ -287,6 +289,7 @@ KITECTL_COMMAND(RunSmsSend) {
     int parts = 0;
     const KtResult code = KtSendSmsText(&record, text.c_str(), options.coding, &parts);
     if (code < 0) return context.out.Fail("sending the message failed", code);
+    ArchiveSent(context.out, number, text);
     return ReportDone(context, "Message sent to " + number +
                                    (parts > 1 ? " in " + std::to_string(parts) + " parts." : "."));
 }

@@ -50,6 +50,7 @@ using CommandCheck = bool (*)(const ParsedArgs&, std::string* error);
 enum class CommandKind {
     OneShot,  // does its work and ends
     Holding,  // keeps the card until interrupted (monitor, connect, a call)
+    Records,  // works on the user's database only: no card, runs beside the window
 };
 
 struct CommandEntry {

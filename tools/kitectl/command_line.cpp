@@ -12,6 +12,7 @@ namespace {
 
 constexpr CommandKind kOneShot = CommandKind::OneShot;
 constexpr CommandKind kHolding = CommandKind::Holding;
+constexpr CommandKind kRecords = CommandKind::Records;
 
 const std::vector<std::string> kSmsOptions = {"--smsc", "--class", "--coding", "--validity"};
 
@@ -107,6 +108,21 @@ std::vector<CommandEntry> ListCommands() {
          0, 0, {}, {}, {}, true, kOneShot, RunSmsStorage},
         {{"sms", "smsc"}, "", "the service centre number",
          0, 0, {}, {}, {}, true, kOneShot, RunSmsServiceCenter},
+        {{"sms", "archive"}, "[list | search TEXT | export [--csv]]",
+         "every message seen, newest first; search its texts and numbers; export as JSON or CSV",
+         0, 2, {"--csv"}, {}, {}, false, kRecords, RunSmsArchive, CheckSmsArchive},
+        {{"sms", "move-off"}, "[INDEX]",
+         "keep the card's messages (or the one at INDEX) in the archive, then delete them from the card",
+         0, 1, {}, {}, {}, true, kOneShot, RunSmsMoveOff, CheckSmsIndexIfGiven},
+
+        {{"usage"}, "", "data used this period (roaming apart), per day and in the periods before",
+         0, 0, {}, {}, {}, false, kRecords, RunUsage},
+        {{"usage", "set"}, "[--billing-day 1-31] [--volume SIZE|0] [--warning PERCENT] [--cap on|off]",
+         "the plan: its billing day, volume (500MB, 5GB, 0 for none), warning share and hard cap",
+         0, 0, {}, {"--billing-day", "--volume", "--warning", "--cap"}, {}, false, kRecords,
+         RunUsageSet, CheckUsageSet},
+        {{"usage", "allow"}, "", "allow more than the hard cap until the period ends",
+         0, 0, {}, {}, {}, false, kRecords, RunUsageAllow},
 
         {{"ussd"}, "CODE", "send a USSD code such as *100# and print the network's reply",
          1, 1, {}, {}, {}, true, kOneShot, RunUssdSend, CheckUssdCode},

@@ -45,6 +45,12 @@ KITECTL_COMMAND(RunSmsSendStored);
 KITECTL_COMMAND(RunSmsDelete);
 KITECTL_COMMAND(RunSmsStorage);
 KITECTL_COMMAND(RunSmsServiceCenter);
+KITECTL_COMMAND(RunSmsArchive);
+KITECTL_COMMAND(RunSmsMoveOff);
+
+KITECTL_COMMAND(RunUsage);
+KITECTL_COMMAND(RunUsageSet);
+KITECTL_COMMAND(RunUsageAllow);
 
 KITECTL_COMMAND(RunUssdSend);
 KITECTL_COMMAND(RunUssdReply);
@@ -74,6 +80,9 @@ KITECTL_CHECK(CheckBandsSet);
 KITECTL_CHECK(CheckConnect);
 KITECTL_CHECK(CheckSmsIndex);
 KITECTL_CHECK(CheckSmsSend);
+KITECTL_CHECK(CheckSmsArchive);
+KITECTL_CHECK(CheckSmsIndexIfGiven);
+KITECTL_CHECK(CheckUsageSet);
 KITECTL_CHECK(CheckUssdCode);
 KITECTL_CHECK(CheckUssdReply);
 KITECTL_CHECK(CheckCallDial);

@@ -31,6 +31,12 @@ void Output::Text(const std::string& text) {
     std::fflush(out_);
 }
 
+void Output::Document(const std::string& bytes) {
+    EndProgress();
+    std::fwrite(bytes.data(), 1, bytes.size(), out_);
+    std::fflush(out_);
+}
+
 void Output::Note(const std::string& text) {
     EndProgress();
     std::fprintf(err_, "%s\n", ForTerminal(text).c_str());

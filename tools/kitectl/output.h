@@ -29,6 +29,8 @@ class Output {
     void Print(const Value& value);
     // Text for people only (a raw answer, a message body); nothing with --json.
     void Text(const std::string& text);
+    // A document for other programs (an export), byte for byte, in both modes.
+    void Document(const std::string& bytes);
     // A line for people on the error stream, in both modes.
     void Note(const std::string& text);
     // A progress line that a terminal shows rewritten in place; elsewhere

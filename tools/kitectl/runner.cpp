@@ -76,6 +76,11 @@ int RunInvocation(Invocation& invocation, Output& out) {
     KtSetLog(invocation.global.log ? 1 : 0, nullptr);
     KtSetLogging(invocation.global.log);
     const CommandEntry& entry = *invocation.command;
+    // The user's database has its own locking; the card is not asked.
+    if (entry.kind == CommandKind::Records) {
+        Context context{out, false, nullptr};
+        return entry.run(context, entry, invocation.args);
+    }
 
     const std::string channel = ControlSocketName(CardName());
     // Hand-overs end with the card's time-out, so a holder that listens but
