@@ -135,8 +135,7 @@ void DlgSettings::UpdateButtons() {
 }
 
 const char kApnCharactersText[] =
-    "The APN was not stored: it may hold only up to 100 printable ASCII characters (letters, "
-    "digits, '.', '-' and the like) and no '\"'.";
+    "The APN was not stored: it may hold only up to 100 letters, digits, '.' and '-'.";
 
 bool IsApnText(const wxString& text) {
     // In UTF-8 every character beyond ASCII has bytes the check refuses.

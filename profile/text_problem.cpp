@@ -29,6 +29,8 @@ std::string TextProblemWords(int problem, int maxLength) {
             return "holds a character other than printable ASCII";
         case KtTextNotGsm:
             return "holds a character the network cannot take";
+        case KtTextNotApnCharacter:
+            return "holds a character other than letters, digits, '.' and '-'";
         case KtTextNotDialable:
             return "holds a character other than digits, * and #";
         default:

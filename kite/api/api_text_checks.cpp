@@ -10,17 +10,13 @@
 #include "kite/sms/long_message.h"
 #include "kite/sms/ussd_operations.h"
 #include "kite/text/host_text.h"
-#include "kite/text/quoted_field.h"
 
 int KtCheckCredentialText(const char* text) {
     return GSM::CredentialTextProblem(text);
 }
 
 int KtCheckApnText(const char* text) {
-    const int problem = GSM::ApnTextProblem(text);
-    if (problem != KtTextFits) return problem;
-    // What the command line would carry is not yet a name the network knows.
-    return FirstNonApnCharacter(text) == nullptr ? KtTextFits : KtTextNotApnCharacter;
+    return GSM::ApnTextProblem(text);
 }
 
 int KtCheckUssdCodeText(const char* code) {

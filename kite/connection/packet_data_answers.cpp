@@ -6,6 +6,7 @@
 
 #include "kite/frame/result.h"
 #include "kite/kite.h"
+#include "kite/text/quoted_field.h"
 
 namespace GSM {
 
@@ -55,7 +56,10 @@ bool IsFieldTextSafe(const char* text, FieldKind kind) {
 
 int ApnTextProblem(const char* text) {
     if (text != nullptr && std::strlen(text) > kMaxApnCharacters) return KtTextTooLong;
-    return FieldTextProblem(text, FieldKindQuoted);
+    const int problem = FieldTextProblem(text, FieldKindQuoted);
+    if (problem != KtTextFits) return problem;
+    // What the command line would carry is not yet a name the network knows.
+    return FirstNonApnCharacter(text) == nullptr ? KtTextFits : KtTextNotApnCharacter;
 }
 
 int CredentialTextProblem(const char* text) {

@@ -43,9 +43,9 @@ TEST_F(QuotedCommands, NoCommandCarriesAControlByteBetweenQuotes) {
                            // refused one that must not have
         bool accepted;
     } rows[] = {
-        // GSM 0x00, 0x11 and two escape pairs.
-        {"context APN with signs", [] { return KtSetPdpContext(2, "x@y_z^{"); },
-         "AT+CGDCONT=2,\"IP\",\"xyz\"", true},
+        // GSM 0x00, 0x11 and two escape pairs: no name a network knows.
+        {"context APN with signs", [] { return KtSetPdpContext(2, "x@y_z^{"); }, "+CGDCONT=2*",
+         false},
         {"raw command with a backspace letter",
          [] { return KtSendAtCommand("AT+CGDCONT=3,\"IP\",\"ò;+CFUN=0;D\"", 2000, nullptr, 0); },
          "AT+CGDCONT=3,\"IP\",\";+CFUN=0;D\"", true},
