@@ -33,6 +33,8 @@ const char* const kSettingsTitle = "^Settings$";
 const char* const kMessagesTitle = "^Messages$";
 // Window-relative centre of the main window's Settings button.
 constexpr int kSettingsX = 165, kButtonsY = 74;
+// The settings dialog's APN field, relative to the dialog.
+constexpr int kApnX = 158, kApnY = 71;
 constexpr int kWaitMs = 20000;
 
 // One object as accessible_tree.py prints it.
@@ -162,6 +164,26 @@ class AccessibilitySystem : public ::testing::Test {
         return found ? window : std::vector<Accessible>();
     }
 
+    // The name of the object with the keyboard focus ("" when none has it).
+    std::string FocusedName() {
+        const std::vector<Accessible> focused = Read("focus");
+        return focused.empty() ? std::string() : focused.back().name;
+    }
+
+    // Presses Tab `count` times in the window and returns the name of the
+    // object that has the focus after each press, the first being the one
+    // that had it before.
+    std::vector<std::string> TabWalk(const std::string& window, int count) {
+        std::vector<std::string> names{FocusedName()};
+        for (int i = 0; i < count; ++i) {
+            if (!desktop->Key(window, "Tab")) break;
+            std::string now;
+            WaitUntil([&] { return (now = FocusedName()) != names.back() && !now.empty(); }, 5000);
+            names.push_back(now);
+        }
+        return names;
+    }
+
     // Every object that needs a name has one.
     static void ExpectAllNamed(const std::vector<Accessible>& window) {
         ASSERT_FALSE(window.empty());
@@ -191,7 +213,11 @@ TEST_F(AccessibilitySystem, EveryControlIsNamedAndTheSignalPictureSaysWhatItShow
     const std::vector<Accessible> pinObjects =
         WaitForWindowObjects("Authorization", "password text", "Enter PIN code");
     ExpectAllNamed(pinObjects);
+    // Tab goes from the field to OK and Cancel and back to the field.
     ASSERT_TRUE(desktop->Type(pin, "1234"));
+    ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "Enter PIN code"; }, kWaitMs));
+    EXPECT_EQ(TabWalk(pin, 3),
+              (std::vector<std::string>{"Enter PIN code", "OK", "Cancel", "Enter PIN code"}));
     ASSERT_TRUE(desktop->Key(pin, "Return"));
 
     // The main window: registered on HSDPA at +CSQ 21, level 3 of 5.
@@ -229,6 +255,22 @@ TEST_F(AccessibilitySystem, EveryControlIsNamedAndTheSignalPictureSaysWhatItShow
             << field << " in\n"
             << Describe(settingsObjects);
     }
+    // Tab walks the connection page as it is laid out (Suggest stands left
+    // of Save), then leaves it for the dialog's Close button.
+    ASSERT_TRUE(desktop->Click(settings, kApnX, kApnY));
+    ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "APN"; }, kWaitMs));
+    const std::vector<std::string> walk = TabWalk(settings, 8);
+    const std::vector<std::string> expected = {"APN",
+                                               "Suggest",
+                                               "Save",
+                                               "User name",
+                                               "Password",
+                                               "Reconnect automatically",
+                                               "Connect when the card is ready",
+                                               "Allow data while roaming"};
+    ASSERT_GE(walk.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(walk.begin(), walk.begin() + expected.size()), expected);
+    EXPECT_EQ(walk.back(), "Close");
     ASSERT_TRUE(desktop->Key(settings, "Escape"));
     ASSERT_TRUE(desktop->WaitForNoWindow(kSettingsTitle, kWaitMs));
 
