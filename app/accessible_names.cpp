@@ -57,13 +57,11 @@ void NameAfterLabel(wxWindow* field, wxStaticText* label) {
 
 void NameList(wxListCtrl* list, const wxString& name) {
     // The rows are drawn on a child window, which is the one that takes the
-    // focus; the column header is another child.
+    // focus and is created first; the column header, when shown, is another
+    // child above it.
     wxWindow* rows = list;
     for (wxWindow* child : list->GetChildren()) {
-        if (child->GetClassInfo() &&
-            wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow") {
-            rows = child;
-        }
+        if (rows == list || child->GetPosition().y > rows->GetPosition().y) rows = child;
     }
     SetAccessibleName(rows, name);
     if (AtkObject* accessible = AccessibleOf(rows)) atk_object_set_role(accessible, ATK_ROLE_LIST);

@@ -4,8 +4,8 @@
 // the simulated card. The objects of the main window, the PIN dialog, the
 // settings dialog and the messages window are read over AT-SPI (python3-
 // pyatspi); every field, button, list and picture has a name, the signal
-// picture's name follows the card's signal, and Tab walks the settings
-// page's controls in the order they are laid out.
+// picture's name follows the card's signal, and Tab walks the PIN dialog,
+// the settings page and the messages window in the order they are laid out.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -276,9 +276,18 @@ TEST_F(AccessibilitySystem, EveryControlIsNamedAndTheSignalPictureSaysWhatItShow
 
     // The messages window: the list, the fields and the buttons.
     ASSERT_TRUE(desktop->Key(mainWindow, "ctrl+m"));
-    ASSERT_FALSE(desktop->WaitForWindow(kMessagesTitle, kWaitMs).empty());
+    const std::string messages = desktop->WaitForWindow(kMessagesTitle, kWaitMs);
+    ASSERT_FALSE(messages.empty());
     const std::vector<Accessible> messagesObjects =
         WaitForWindowObjects("Messages", "list", "Messages");
+    // Tab reaches every control that can be used now (Reply, Delete, the
+    // message's Send, Check balance and Cancel wait for a selection, a text,
+    // a balance code, a menu), in the order they are laid out, and comes
+    // back to the list.
+    ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "Messages"; }, kWaitMs));
+    EXPECT_EQ(TabWalk(messages, 8),
+              (std::vector<std::string>{"Messages", "Message", "New", "To", "New message", "USSD",
+                                        "Send", "USSD answer", "Messages"}));
     ExpectAllNamed(messagesObjects);
     for (const char* field : {"To", "New message", "USSD", "USSD answer", "Check balance"}) {
         EXPECT_TRUE(std::any_of(messagesObjects.begin(), messagesObjects.end(),
