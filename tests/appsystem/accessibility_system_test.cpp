@@ -31,6 +31,7 @@ const char* const kPinTitle = "^Authorization$";
 const char* const kMainTitle = "^Wayfarerlink Connect$";
 const char* const kSettingsTitle = "^Settings$";
 const char* const kMessagesTitle = "^Messages$";
+const char* const kDetailsTitle = "^Connection details$";
 // Window-relative centre of the main window's Settings button.
 constexpr int kSettingsX = 165, kButtonsY = 74;
 // The settings dialog's APN field, relative to the dialog.
@@ -146,7 +147,8 @@ class AccessibilitySystem : public ::testing::Test {
     }
 
     // Waits until the window with this title shows in the accessible tree
-    // and holds an object with the given role and name; returns its objects.
+    // and holds an object with the given role ("" for any) and name; returns
+    // its objects.
     std::vector<Accessible> WaitForWindowObjects(const std::string& title, const std::string& role,
                                                  const std::string& name) {
         std::vector<Accessible> window;
@@ -154,7 +156,7 @@ class AccessibilitySystem : public ::testing::Test {
             [&] {
                 window = WindowObjects(Read("tree"), title);
                 for (const Accessible& object : window) {
-                    if (object.role == role && object.name == name) return true;
+                    if ((role.empty() || object.role == role) && object.name == name) return true;
                 }
                 return false;
             },
@@ -241,6 +243,21 @@ TEST_F(AccessibilitySystem, EveryControlIsNamedAndTheSignalPictureSaysWhatItShow
                   1)
             << button;
     }
+
+    // Tab enters the row of buttons at its left end and cycles through it.
+    ASSERT_TRUE(desktop->Key(mainWindow, "Tab"));
+    ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "Connect"; }, kWaitMs)) << FocusedName();
+    EXPECT_EQ(TabWalk(mainWindow, 3),
+              (std::vector<std::string>{"Connect", "Settings", "Close", "Connect"}));
+
+    // The details window's traffic graph.
+    ASSERT_TRUE(desktop->Key(mainWindow, "ctrl+d"));
+    const std::string details = desktop->WaitForWindow(kDetailsTitle, kWaitMs);
+    ASSERT_FALSE(details.empty());
+    ExpectAllNamed(
+        WaitForWindowObjects("Connection details", "", "Traffic of the last two minutes"));
+    ASSERT_TRUE(desktop->Key(details, "Escape"));
+    ASSERT_TRUE(desktop->WaitForNoWindow(kDetailsTitle, kWaitMs));
 
     // The settings dialog: both pages' fields, buttons and the network list.
     ASSERT_TRUE(desktop->Click(mainWindow, kSettingsX, kButtonsY));
