@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
+#include <wx/translation.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ bool ReadBefore(const wxWindow* a, const wxWindow* b) {
 }  // namespace
 
 wxString SignalPictureName(int level, int highestLevel, const char* technology) {
-    wxString name = wxString::Format("Signal %d of %d", level, highestLevel);
+    wxString name = wxString::Format(_("Signal %d of %d"), level, highestLevel);
     if (technology && *technology) name += wxString(", ") + wxString(technology);
     return name;
 }

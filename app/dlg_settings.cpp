@@ -123,7 +123,7 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
     automaticButton->Enable();
     selectButton->Disable();
     WidenLabelsToTheirText(networkPage);
-    NameList(networkList, "Networks");
+    NameList(networkList, _("Networks"));
     book->AddPage(networkPage, _("Cellular network"), false);
 
     RefreshConnectionState();

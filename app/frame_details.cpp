@@ -92,7 +92,7 @@ FrameDetails::FrameDetails(FrameMain* owner)
         grid->Add(value);
     }
     graph_ = new TrafficGraph(panel, history_);
-    SetAccessibleName(graph_, "Traffic of the last two minutes");
+    SetAccessibleName(graph_, _("Traffic of the last two minutes"));
     auto* legend =
         new wxStaticText(panel, wxID_ANY, "Last two minutes: received (blue), sent (red)");
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -89,12 +89,12 @@ FrameMessages::FrameMessages(wxWindow* parent)
     ussdReply = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 398), wxSize(544, 60),
                                wxTE_MULTILINE | wxTE_READONLY);
 
-    NameList(list, "Messages");
-    SetAccessibleName(fullText, "Message");
+    NameList(list, _("Messages"));
+    SetAccessibleName(fullText, _("Message"));
     NameAfterLabel(numberField, toLabel);
-    SetAccessibleName(composeText, "New message");
+    SetAccessibleName(composeText, _("New message"));
     NameAfterLabel(ussdField, ussdLabel);
-    SetAccessibleName(ussdReply, "USSD answer");
+    SetAccessibleName(ussdReply, _("USSD answer"));
 
     list->Bind(wxEVT_LIST_ITEM_SELECTED, &FrameMessages::OnSelected, this);
     replyButton->Bind(wxEVT_BUTTON, &FrameMessages::OnReply, this);

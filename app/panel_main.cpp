@@ -28,7 +28,7 @@ PanelMain::PanelMain(wxWindow* parent, const wxPoint& position, const wxSize& si
     logo = wxBitmap(kLogoXpm);
     logoBitmap =
         new wxStaticBitmap(this, wxID_ANY, logo, wxPoint(11, 13), wxDefaultSize, 0, "staticBitmap");
-    SetAccessibleName(logoBitmap, "Wayfarerlink Connect logo");
+    SetAccessibleName(logoBitmap, _("Wayfarerlink Connect logo"));
 
     for (int level = 0; level < kSignalLevels; ++level) {
         signalImages[level] = wxBitmap(kSignalXpm[level]);
