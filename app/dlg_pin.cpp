@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
+#include "app/accessible_names.h"
 #include "app/app_events.h"
 #include "app/app_library.h"
 #include "app/label_fit.h"
@@ -83,6 +84,7 @@ DlgPin::DlgPin(wxWindow* parent)
     pinText->SetValidator(digitValidator);
 
     pinText->SetMaxLength(kPinMaxLength);
+    NameAfterLabel(pinText, label);
     pinText->SetFocus();
     WidenLabelsToTheirText(this);
     UpdateOkButton();

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "app/accessible_names.h"
 #include "app/apn_suggestion.h"
 #include "app/app_device_model.h"
 #include "app/app_events.h"
@@ -65,8 +66,8 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
     wxBookCtrlBase* book = GetBookCtrl();
 
     wxPanel* connectionPage = NewPage(book);
-    new wxStaticText(connectionPage, wxID_ANY, "APN", wxPoint(15, 25), wxSize(30, 25), 0,
-                     "staticText");
+    auto* apnLabel = new wxStaticText(connectionPage, wxID_ANY, "APN", wxPoint(15, 25),
+                                      wxSize(30, 25), 0, "staticText");
     apnText = new wxTextCtrl(connectionPage, wxID_ANY, *apn, wxPoint(55, 21), wxSize(190, 25), 0,
                              wxDefaultValidator, "text");
     saveButton = new wxButton(connectionPage, ID_SAVE, "Save", wxPoint(165, 55), wxSize(80, 28), 0,
@@ -74,10 +75,12 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
     const ConnectionSettings& settings = AppSettings::Current();
     suggestButton = new wxButton(connectionPage, ID_SUGGEST, "Suggest", wxPoint(55, 55),
                                  wxSize(80, 28), 0, wxDefaultValidator, "button");
-    new wxStaticText(connectionPage, wxID_ANY, "User name", wxPoint(15, 99), wxSize(75, 20));
+    auto* userLabel =
+        new wxStaticText(connectionPage, wxID_ANY, "User name", wxPoint(15, 99), wxSize(75, 20));
     userText = new wxTextCtrl(connectionPage, ID_USER, wxString(settings.user), wxPoint(95, 95),
                               wxSize(150, 25));
-    new wxStaticText(connectionPage, wxID_ANY, "Password", wxPoint(15, 129), wxSize(75, 20));
+    auto* passwordLabel =
+        new wxStaticText(connectionPage, wxID_ANY, "Password", wxPoint(15, 129), wxSize(75, 20));
     // The password is never shown in clear: the field masks what it holds.
     passwordText = new wxTextCtrl(connectionPage, ID_PASSWORD, wxString(settings.password),
                                   wxPoint(95, 125), wxSize(150, 25), wxTE_PASSWORD);
@@ -96,6 +99,11 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
     connectWhenReadyBox->SetValue(settings.connectWhenReady);
     allowRoamingBox->SetValue(settings.allowRoaming);
     WidenLabelsToTheirText(connectionPage);
+    NameAfterLabel(apnText, apnLabel);
+    NameAfterLabel(userText, userLabel);
+    NameAfterLabel(passwordText, passwordLabel);
+    // Suggest stands left of Save but was created after it.
+    KeepKeyboardOrderVisual(connectionPage);
     book->AddPage(connectionPage, _("Connection"), true);
 
     wxPanel* networkPage = NewPage(book);
@@ -115,6 +123,7 @@ DlgSettings::DlgSettings(wxWindow* parent, wxString& apnRef) : apn(&apnRef), con
     automaticButton->Enable();
     selectButton->Disable();
     WidenLabelsToTheirText(networkPage);
+    NameList(networkList, _("Networks"));
     book->AddPage(networkPage, _("Cellular network"), false);
 
     RefreshConnectionState();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "app/accessible_names.h"
 #include "app/app_device_model.h"
 #include "app/app_library.h"
 #include "app/device_values.h"
@@ -96,6 +97,7 @@ FrameDetails::FrameDetails(FrameMain* owner)
         grid->Add(value);
     }
     graph_ = new TrafficGraph(panel, history_);
+    SetAccessibleName(graph_, _("Traffic of the last two minutes"));
     auto* legend =
         new wxStaticText(panel, wxID_ANY, "Last two minutes: received (blue), sent (red)");
     auto* column = new wxBoxSizer(wxVERTICAL);

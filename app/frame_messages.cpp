@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/accessible_names.h"
 #include "app/app_library.h"
 #include "app/compose_counter.h"
 #include "app/message_box.h"
@@ -130,14 +131,14 @@ FrameMessages::FrameMessages(wxWindow* parent)
         new wxButton(panel, ID_MESSAGE_DELETE, "Delete", wxPoint(184, 206), wxSize(80, 28));
     storageText = new wxStaticText(panel, wxID_ANY, "", wxPoint(300, 212), wxSize(252, 20));
 
-    new wxStaticText(panel, wxID_ANY, "To:", wxPoint(8, 246));
+    auto* toLabel = new wxStaticText(panel, wxID_ANY, "To:", wxPoint(8, 246));
     numberField = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(40, 240), wxSize(200, 28));
     composeText = new wxTextCtrl(panel, ID_COMPOSE_TEXT, "", wxPoint(8, 272), wxSize(544, 50),
                                  wxTE_MULTILINE);
     counterText = new wxStaticText(panel, wxID_ANY, "", wxPoint(8, 334), wxSize(440, 20));
     sendButton = new wxButton(panel, ID_MESSAGE_SEND, "Send", wxPoint(472, 328), wxSize(80, 28));
 
-    new wxStaticText(panel, wxID_ANY, "USSD:", wxPoint(8, 370));
+    auto* ussdLabel = new wxStaticText(panel, wxID_ANY, "USSD:", wxPoint(8, 370));
     ussdField =
         new wxTextCtrl(panel, wxID_ANY, "", wxPoint(60, 364), wxSize(150, 28), wxTE_PROCESS_ENTER);
     ussdButton = new wxButton(panel, ID_USSD_SEND, "Send", wxPoint(216, 364), wxSize(80, 28));
@@ -147,6 +148,13 @@ FrameMessages::FrameMessages(wxWindow* parent)
         new wxButton(panel, ID_USSD_CANCEL, "Cancel", wxPoint(442, 364), wxSize(110, 28));
     ussdReply = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 398), wxSize(544, 60),
                                wxTE_MULTILINE | wxTE_READONLY);
+
+    NameList(list, _("Messages"));
+    SetAccessibleName(fullText, _("Message"));
+    NameAfterLabel(numberField, toLabel);
+    SetAccessibleName(composeText, _("New message"));
+    NameAfterLabel(ussdField, ussdLabel);
+    SetAccessibleName(ussdReply, _("USSD answer"));
 
     list->Bind(wxEVT_LIST_ITEM_SELECTED, &FrameMessages::OnSelected, this);
     replyButton->Bind(wxEVT_BUTTON, &FrameMessages::OnReply, this);

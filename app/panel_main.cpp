@@ -7,6 +7,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "app/accessible_names.h"
 #include "app/app_device_model.h"
 #include "app/app_library.h"
 #include "app/window_rules.h"
@@ -27,6 +28,7 @@ PanelMain::PanelMain(wxWindow* parent, const wxPoint& position, const wxSize& si
     logo = wxBitmap(kLogoXpm);
     logoBitmap =
         new wxStaticBitmap(this, wxID_ANY, logo, wxPoint(11, 13), wxDefaultSize, 0, "staticBitmap");
+    SetAccessibleName(logoBitmap, _("Wayfarerlink Connect logo"));
 
     for (int level = 0; level < kSignalLevels; ++level) {
         signalImages[level] = wxBitmap(kSignalXpm[level]);
@@ -46,6 +48,7 @@ PanelMain::PanelMain(wxWindow* parent, const wxPoint& position, const wxSize& si
 
     UpdateConnectButton();
     UpdateSettingsButton();
+    NameSignalPicture();
 }
 
 PanelMain::~PanelMain() = default;
@@ -73,10 +76,19 @@ void PanelMain::UpdateSettingsButton() {
 
 void PanelMain::UpdateSignalBitmap() {
     signalBitmap->SetBitmap(signalImages[SignalLevel(AppDeviceModel::GetSignalQuality())]);
+    NameSignalPicture();
 }
 
 void PanelMain::UpdateTechnologyLabel() {
     technologyText->SetLabel(TechnologyLabel(AppDeviceModel::GetNetworkStatus()));
+    NameSignalPicture();
+}
+
+void PanelMain::NameSignalPicture() {
+    SetAccessibleName(
+        signalBitmap,
+        SignalPictureName(SignalLevel(AppDeviceModel::GetSignalQuality()), kSignalLevels - 1,
+                          TechnologyLabel(AppDeviceModel::GetNetworkStatus())));
 }
 
 void PanelMain::SetStatusText(const char* text) {

@@ -41,6 +41,9 @@ class PanelMain : public wxPanel {
     // While a reconnect waits, Connect/Disconnect reads "Disconnect" and
     // stays usable, so the user can end the reconnecting.
     void SetReconnectPending(bool pending) { reconnectPending = pending; }
+    // The signal picture tells a screen reader what it shows: level and
+    // technology.
+    void NameSignalPicture();
 
     wxStaticText* statusText;
     wxStaticText* technologyText;

@@ -12,8 +12,9 @@ PACKAGES="
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libwxgtk3.2-dev libxml2-dev libnotify-dev libsqlite3-dev
+  libwxgtk3.2-dev libgtk-3-dev libxml2-dev libnotify-dev libsqlite3-dev
   dunst dbus mobile-broadband-provider-info
+  at-spi2-core python3-pyatspi
   xvfb xauth xdotool xclip imagemagick x11-utils x11-xserver-utils
   net-tools iproute2 iputils-ping util-linux
   libsystemd-dev libnl-3-dev libnl-route-3-dev libcap2-bin
