@@ -107,22 +107,16 @@ bool KeepDeliveredMessage(const std::string& number, const std::string& text,
 namespace {}  // namespace
 
 FrameMessages::FrameMessages(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, "Messages", wxDefaultPosition, wxSize(560, 466),
+    : wxFrame(parent, wxID_ANY, "Messages", wxDefaultPosition, wxSize(560, 502),
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN,
               "messages") {
-    auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(560, 466));
-    archiveBox = new wxCheckBox(panel, ID_MESSAGE_ARCHIVE, "All kept messages", wxPoint(8, 10),
-                                wxSize(150, 20));
-    searchField = new wxTextCtrl(panel, ID_MESSAGE_SEARCH, "", wxPoint(164, 6), wxSize(236, 26));
-    searchField->SetHint("Search text or number");
-    moveOffButton = new wxButton(panel, ID_MESSAGE_MOVE_OFF, "Move off the card", wxPoint(406, 6),
-                                 wxSize(146, 28));
-    list = new wxListCtrl(panel, ID_MESSAGE_LIST, wxPoint(8, 38), wxSize(544, 100),
+    auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(560, 502));
+    list = new wxListCtrl(panel, ID_MESSAGE_LIST, wxPoint(8, 8), wxSize(544, 130),
                           wxLC_REPORT | wxLC_SINGLE_SEL);
     list->AppendColumn("From / to", wxLIST_FORMAT_LEFT, 130);
-    list->AppendColumn("Time", wxLIST_FORMAT_LEFT, 130);
-    list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 230);
-    list->AppendColumn("Card", wxLIST_FORMAT_LEFT, 50);
+    list->AppendColumn("Time", wxLIST_FORMAT_LEFT, 140);
+    list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 200);
+    list->AppendColumn("Card", wxLIST_FORMAT_LEFT, 70);
     fullText = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 144), wxSize(544, 56),
                               wxTE_MULTILINE | wxTE_READONLY);
     replyButton = new wxButton(panel, ID_MESSAGE_REPLY, "Reply", wxPoint(8, 206), wxSize(80, 28));
@@ -148,6 +142,14 @@ FrameMessages::FrameMessages(wxWindow* parent)
         new wxButton(panel, ID_USSD_CANCEL, "Cancel", wxPoint(442, 364), wxSize(110, 28));
     ussdReply = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(8, 398), wxSize(544, 60),
                                wxTE_MULTILINE | wxTE_READONLY);
+    // The archive's controls come below the rest, so every other control
+    // keeps its place and the keyboard reaches them last.
+    archiveBox = new wxCheckBox(panel, ID_MESSAGE_ARCHIVE, "All kept messages", wxPoint(8, 470),
+                                wxSize(150, 20));
+    searchField = new wxTextCtrl(panel, ID_MESSAGE_SEARCH, "", wxPoint(164, 466), wxSize(236, 26));
+    searchField->SetHint("Search text or number");
+    moveOffButton = new wxButton(panel, ID_MESSAGE_MOVE_OFF, "Move off the card", wxPoint(406, 466),
+                                 wxSize(146, 28));
 
     NameList(list, _("Messages"));
     SetAccessibleName(fullText, _("Message"));
@@ -155,6 +157,7 @@ FrameMessages::FrameMessages(wxWindow* parent)
     SetAccessibleName(composeText, _("New message"));
     NameAfterLabel(ussdField, ussdLabel);
     SetAccessibleName(ussdReply, _("USSD answer"));
+    SetAccessibleName(searchField, _("Search kept messages"));
 
     list->Bind(wxEVT_LIST_ITEM_SELECTED, &FrameMessages::OnSelected, this);
     replyButton->Bind(wxEVT_BUTTON, &FrameMessages::OnReply, this);

@@ -302,11 +302,13 @@ TEST_F(AccessibilitySystem, EveryControlIsNamedAndTheSignalPictureSaysWhatItShow
     // a balance code, a menu), in the order they are laid out, and comes
     // back to the list.
     ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "Messages"; }, kWaitMs));
-    EXPECT_EQ(TabWalk(messages, 8),
+    EXPECT_EQ(TabWalk(messages, 11),
               (std::vector<std::string>{"Messages", "Message", "New", "To", "New message", "USSD",
-                                        "Send", "USSD answer", "Messages"}));
+                                        "Send", "USSD answer", "All kept messages",
+                                        "Search kept messages", "Move off the card", "Messages"}));
     ExpectAllNamed(messagesObjects);
-    for (const char* field : {"To", "New message", "USSD", "USSD answer", "Check balance"}) {
+    for (const char* field :
+         {"To", "New message", "USSD", "USSD answer", "Check balance", "Search kept messages"}) {
         EXPECT_TRUE(std::any_of(messagesObjects.begin(), messagesObjects.end(),
                                 [&](const Accessible& o) { return o.name == field; }))
             << field << " in\n"

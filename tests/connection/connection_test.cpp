@@ -135,6 +135,8 @@ TEST_F(Connection, TextsThatWouldEndTheirFieldAreRefusedBeforeAnythingIsSent) {
         {"internet", "user,1", "secret"},
         {"internet", "user", "pass\rAT+CFUN=0"},
         {"internet", "user\"", "secret"},
+        {"a,b", nullptr, nullptr},
+        {"x@y_z^{", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KtConnect(c.apn, c.user, c.password), KtErrorInvalidArgument) << c.apn;
@@ -143,9 +145,9 @@ TEST_F(Connection, TextsThatWouldEndTheirFieldAreRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(Commands().empty());
     EXPECT_EQ(ConnectionState(), GSM::Disconnected);
     EXPECT_EQ(ConnectionEventCount(), 0u);
-    // A comma is harmless in a quoted APN, and credentials that are not sent
-    // (one of the two empty) are not checked.
-    EXPECT_EQ(KtConnect("a,b", "user,1", ""), 0);
+    // An APN of letters, digits, '.' and '-' is sent, and credentials that
+    // are not sent (one of the two empty) are not checked.
+    EXPECT_EQ(KtConnect("a-1.b", "user,1", ""), 0);
 }
 
 TEST_F(Connection, CallFailingWhileConnectingReportsConnectionLost) {
