@@ -76,12 +76,13 @@ struct LastScan {
     bool valid = false;
 };
 
-// One scan; true when it reported a card arriving or leaving. Right after a
-// node change (settling) the driver may still be publishing the card, its
-// nodes first and then one role after another: an arrival then counts only
-// once two scans in a row read the same record, so a card is never reported
-// half-published.
-bool Scan(bool settling, LastScan& last) {
+// One scan; true when it reported a card arriving or leaving. The driver
+// publishes a card its nodes first and then one role after another, and a
+// scan may fall in between (right after a node change, or a regular scan
+// that happens to): an arrival counts only once two scans in a row read the
+// same record, so a card is never reported half-published. The node change
+// that comes with an arrival brings the second scan soon.
+bool Scan(LastScan& last) {
     WardenState& s = State();
     if (s.skipNextScan.exchange(0)) {
         // A pause that a stop request ends at once.
@@ -105,7 +106,7 @@ bool Scan(bool settling, LastScan& last) {
     last.valid = true;
     // Only presence counts: a card whose ports moved is the same card.
     if (present == wasPresent) return false;
-    if (present && settling && !settled) return false;
+    if (present && !settled) return false;
     if (!present) PwEmptyRecord(fresh);
     {
         ScopedLock lock(s.recordMutex);
@@ -139,7 +140,7 @@ void* MonitorBody(void* watchPointer) {
     int followUps = 0;
     LastScan last;
     while (!s.stopRequested.load()) {
-        if (Scan(followUps > 0, last)) followUps = 0;
+        if (Scan(last)) followUps = 0;
         bool nodeChanged = false;
         if (followUps > 0) {
             --followUps;
