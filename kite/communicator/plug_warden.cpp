@@ -74,16 +74,19 @@ void Notify(int reason) {
 struct LastScan {
     PwCardInfo record{};
     bool valid = false;
+    // A card was seen arriving but not yet twice alike: scan again soon.
+    bool arrivalPending = false;
 };
 
 // One scan; true when it reported a card arriving or leaving. The driver
 // publishes a card its nodes first and then one role after another, and a
 // scan may fall in between (right after a node change, or a regular scan
 // that happens to): an arrival counts only once two scans in a row read the
-// same record, so a card is never reported half-published. The node change
-// that comes with an arrival brings the second scan soon.
+// same record, so a card is never reported half-published. The second scan
+// follows shortly after the first.
 bool Scan(LastScan& last) {
     WardenState& s = State();
+    last.arrivalPending = false;
     if (s.skipNextScan.exchange(0)) {
         // A pause that a stop request ends at once.
         pollfd wake{s.wakeFd, POLLIN, 0};
@@ -106,7 +109,8 @@ bool Scan(LastScan& last) {
     last.valid = true;
     // Only presence counts: a card whose ports moved is the same card.
     if (present == wasPresent) return false;
-    if (present && !settled) return false;
+    last.arrivalPending = present && !settled;
+    if (last.arrivalPending) return false;
     if (!present) PwEmptyRecord(fresh);
     {
         ScopedLock lock(s.recordMutex);
@@ -141,6 +145,7 @@ void* MonitorBody(void* watchPointer) {
     LastScan last;
     while (!s.stopRequested.load()) {
         if (Scan(last)) followUps = 0;
+        if (last.arrivalPending && followUps == 0) followUps = 1;
         bool nodeChanged = false;
         if (followUps > 0) {
             --followUps;

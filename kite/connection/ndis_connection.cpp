@@ -86,9 +86,6 @@ void NdisConnection::Prepare() {
     KtNodeHold hold;
     if (!MayRepairAtStart(hold)) return;
     RepairLeftBehind(hold.Descriptor());
-    // Only this program gives vyn0 name servers; a run that died may have
-    // left them in resolved.
-    if (ResolvedIsRunning()) RevertResolvedLink(ChooseNetworkPath(), hold.Descriptor());
 }
 
 KtResult NdisConnection::Init() {
@@ -96,10 +93,30 @@ KtResult NdisConnection::Init() {
     // The device opened the card's port, which no other program can hold
     // now: what is left on the host is from a run that died.
     RepairLeftBehind(device_.Descriptor());
+    StartWithdrawingLeftLink();
     return KtSuccess;
 }
 
+void NdisConnection::StartWithdrawingLeftLink() {
+    AwaitWithdrawnLink();
+    const int port = device_.Descriptor();
+    leftLinkWithdrawal_ = std::thread([port] {
+        try {
+            if (ResolvedIsRunning()) RevertResolvedLink(ChooseNetworkPath(), port);
+        } catch (KtResult code) {
+            KtLog(KtLogWarning, "Kt: vyn0's link in systemd-resolved not withdrawn, rc=0x%x",
+                  static_cast<unsigned>(code));
+        }
+    });
+}
+
+void NdisConnection::AwaitWithdrawnLink() {
+    if (leftLinkWithdrawal_.joinable()) leftLinkWithdrawal_.join();
+}
+
 void NdisConnection::Exit(int disconnectFirst) {
+    // The withdrawal uses the card's port, which closes after this.
+    AwaitWithdrawnLink();
     // The card can be told only while the receiver still hears it. When
     // nothing is to be sent (the card is gone, or there is no call to end),
     // the command another thread may be waiting on with the interface lock
@@ -257,6 +274,7 @@ void NdisConnection::RegisterConnection() {
 }
 
 void NdisConnection::InstallNameServers(const WanData& data) {
+    AwaitWithdrawnLink();
     nameService_ = ChooseNameService();
     if (nameService_ == NameService::Resolved) {
         resolvedLink_ = true;

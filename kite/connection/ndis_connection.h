@@ -16,6 +16,8 @@
 // (resolved, resolvconf, the file, nothing for an unmanaged link).
 #pragma once
 
+#include <thread>
+
 #include "kite/connection/name_service_choice.h"
 #include "kite/connection/network_steps.h"
 #include "kite/device/connection.h"
@@ -45,8 +47,9 @@ class NdisConnection : public Connection {
     void PdpContextChanged(int context, int activated) override;
 
     // ---- Library start ---------------------------------------------------------------
-    // Puts back name servers that a run which died left in place (the
-    // resolv.conf backup, vyn0's link in systemd-resolved).
+    // Puts back name servers that a run which died left in place in the
+    // host's files (the resolv.conf backup, the resolvconf record). vyn0's
+    // link in systemd-resolved is withdrawn when the card is taken up.
     void Prepare();
 
     bool InterfaceUp() const { return interfaceUp_; }
@@ -57,6 +60,12 @@ class NdisConnection : public Connection {
     // Host side of a connection that ends while the card is going away.
     void ReleaseHost();
     void InstallNameServers(const WanData& data);
+    // vyn0's link in systemd-resolved, which only this program gives name
+    // servers, is withdrawn beside the card's set-up: the bus call may wait
+    // for its whole bound when resolved does not answer. Every step that
+    // needs the link or the card's port waits for it first.
+    void StartWithdrawingLeftLink();
+    void AwaitWithdrawnLink();
 
     Device& device_;
     bool interfaceUp_ = false;
@@ -68,6 +77,7 @@ class NdisConnection : public Connection {
     bool resolvconfRecord_ = false;
     // vyn0's link in systemd-resolved holds the servers.
     bool resolvedLink_ = false;
+    std::thread leftLinkWithdrawal_;
 };
 
 // The library's one data connection, reachable before any card was opened.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "connection/connection_fixture.h"
 #include "kite/device/device.h"
@@ -175,4 +176,28 @@ TEST_F(SilentResolved, CallsEndAfterTheirBoundAndTheFileIsUsed) {
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), "nameserver\t192.0.2.53\nnameserver\t192.0.2.54\n");
     ASSERT_EQ(KtDisconnect(), 0);
     EXPECT_EQ(ReadHostFile("etc/resolv.conf"), kOriginalResolvConf);
+}
+
+TEST_F(SilentResolved, TheCardIsTakenUpWhileVyn0sOldLinkIsWithdrawnBesideIt) {
+    if (!InsidePrivateNetwork()) return RunCurrentTestInPrivateNetwork();
+    LogCapture log;
+    cardsim::PlugOptions withInterface;
+    withInterface.tun = true;
+    ASSERT_TRUE(PlugInitialized(withInterface));
+    ASSERT_TRUE(log.WaitFor("Kt: systemd-resolved kept vyn0's name servers",
+                            std::chrono::milliseconds(20000)));
+    // The card was set up while the call to the silent name service waited.
+    const std::vector<std::string> lines = log.Lines();
+    const auto at = [&](const std::string& text) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return static_cast<long>(i);
+        return -1L;
+    };
+    const long withdrawing = at("Kt: Withdrawing name servers from systemd-resolved");
+    const long initialized = at("Kt: Device state changed to Initialized");
+    const long kept = at("Kt: systemd-resolved kept vyn0's name servers");
+    ASSERT_GE(withdrawing, 0);
+    ASSERT_GE(initialized, 0);
+    EXPECT_LT(withdrawing, initialized);
+    EXPECT_LT(initialized, kept);
 }

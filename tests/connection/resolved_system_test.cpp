@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "connection/private_network_fixture.h"
@@ -96,7 +97,9 @@ TEST_F(ResolvedSystem, NextStartRevertsWhatADeadRunLeft) {
     ASSERT_EQ(bus_.Resolvectl("dns vyn0 192.0.2.53 192.0.2.54"), "");
     ASSERT_TRUE(Contains(LinkServers(), "192.0.2.53")) << LinkServers();
     ASSERT_EQ(KtInitialize(nullptr, &NotificationLog::OnEvent, &NotificationLog::OnError), 0);
-    EXPECT_EQ(LinkServers(), servers);
+    // Withdrawn beside the card's set-up, once the card is taken up.
+    EXPECT_TRUE(WaitUntil([&] { return LinkServers() == servers; }, std::chrono::seconds(10)))
+        << LinkServers();
 }
 
 // resolved gone before the connect: the regular file takes the servers.
