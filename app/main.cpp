@@ -11,6 +11,7 @@
 
 #include "app/kite_library.h"
 #include "app/sarvo_app.h"
+#include "app/standby_script.h"
 #include "app/startup_options.h"
 
 wxIMPLEMENT_APP_NO_MAIN(SarvoApp);
@@ -18,9 +19,20 @@ wxIMPLEMENT_APP_NO_MAIN(SarvoApp);
 int main(int argc, char** argv) {
     // The window library opens the display before OnInit runs; printing the
     // version must work without one.
-    if (ScanStartupOptions(std::vector<std::string>(argv + 1, argv + argc)).printVersion) {
+    const StartupOptions options =
+        ScanStartupOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.printVersion) {
         std::printf("%s\n", kVersionLine);
         return 0;
+    }
+    // The package's installation patches the script as root, so that users
+    // need no write access to the scripts' folder.
+    if (options.patchStandbyScript) {
+        const StandbyPatch outcome = PatchStandbyScript();
+        return outcome == StandbyPatch::Patched || outcome == StandbyPatch::AlreadyPatched ||
+                       outcome == StandbyPatch::NoScript
+                   ? 0
+                   : 1;
     }
     // The windows draw nothing with OpenGL, but the toolkit probes for a GL
     // visual when it opens the display, which loads a software GL driver

@@ -67,7 +67,8 @@ void EndWindowLoops() {
         _exit(0);
     }
     for (wxWindow* window : wxTopLevelWindows) {
-        wxDialog* dialog = wxDynamicCast(window, wxDialog);
+        // Not wxDynamicCast: it casts down before it checks the type.
+        auto* dialog = dynamic_cast<wxDialog*>(window);
         if (dialog && dialog->IsModal()) {
             AppLogLine("Ending with a dialog open");
             dialog->EndModal(wxID_CANCEL);

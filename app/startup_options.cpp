@@ -12,6 +12,10 @@ StartupOptions ScanStartupOptions(const std::vector<std::string>& arguments) {
             options.printVersion = true;
             break;
         }
+        if (argument == "--patch-standby-script") {
+            options.patchStandbyScript = true;
+            break;
+        }
         if (argument == "-log") options.logging = true;
     }
     return options;

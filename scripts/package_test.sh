@@ -71,6 +71,13 @@ in_root() { chroot "$root" "$@"; }
 for file in group gshadow; do
     if [ -f "$root/etc/$file" ]; then sed -i '/^netdev:/d' "$root/etc/$file"; fi
 done
+# A machine with the ACPI standby script: the installation patches it as
+# root and the purge puts the original back.
+standby_original='#!/bin/sh
+echo standby'
+mkdir -p "$root/etc/acpi"
+printf '%s\n' "$standby_original" >"$root/etc/acpi/suspend2ram.sh"
+chmod 0755 "$root/etc/acpi/suspend2ram.sh"
 # The simulator of the build tree, wherever the tree is mounted.
 mkdir -p "$root$build/sim"
 mount --bind "$build/sim" "$root$build/sim"
@@ -117,6 +124,12 @@ case "$capability" in
     *cap_net_admin=ep) ;;
     *) fail "$helper has no cap_net_admin=ep (getcap: '$capability')" ;;
 esac
+
+echo "== the standby script after the post-install script"
+sed -n 2p "$root/etc/acpi/suspend2ram.sh" | grep -q 'kill -s PWR' ||
+    fail "the post-install script did not patch /etc/acpi/suspend2ram.sh"
+standby_owner=$(stat -c '%u %a' "$root/etc/acpi/suspend2ram.sh")
+[ "$standby_owner" = "0 755" ] || fail "the patched standby script is $standby_owner, wanted 0 755"
 
 echo "== the installed kitectl against the simulator"
 sim_root=/tmp/cardsim
@@ -166,6 +179,8 @@ for package in $packages; do
         fail "$package is still known to dpkg"
     fi
 done
+[ "$(cat "$root/etc/acpi/suspend2ram.sh")" = "$standby_original" ] ||
+    fail "the purge did not put the original standby script back"
 # What the packages leave: nothing but the machine's own records of
 # installing them (dpkg's database and log, caches the triggers rebuild,
 # the shared group netdev, which stays as Debian's groups do, with the lock

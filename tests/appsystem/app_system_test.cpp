@@ -178,6 +178,27 @@ TEST_F(AppSystem, HelpPrintsTheVersionAndEnds) {
     EXPECT_EQ(first, "echo standby");
 }
 
+// What the package's installation runs as root: the script is patched, no
+// window opens, and a second run finds it patched.
+TEST_F(AppSystem, PatchingTheStandbyScriptAloneOpensNoWindow) {
+    for (int run = 0; run < 2; ++run) {
+        DesktopProgram program;
+        ASSERT_TRUE(StartProgram(program, {"--patch-standby-script"}));
+        int status = -1;
+        ASSERT_TRUE(program.WaitForExit(kWindowMs, &status));
+        EXPECT_EQ(status, 0) << program.Output();
+        EXPECT_TRUE(desktop->Windows(kMainTitle).empty());
+    }
+    std::ifstream script(sim.Root() + "/etc/acpi/suspend2ram.sh");
+    std::string first, second, third;
+    std::getline(script, first);
+    std::getline(script, second);
+    std::getline(script, third);
+    EXPECT_EQ(first, "#!/bin/sh");
+    EXPECT_NE(second.find("kill -s PWR"), std::string::npos) << second;
+    EXPECT_EQ(third, "echo standby");
+}
+
 TEST_F(AppSystem, LogHidesOptionsTheWindowLibraryDoesNotKnow) {
     {
         DesktopProgram program;

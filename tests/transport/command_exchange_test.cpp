@@ -62,7 +62,8 @@ TEST_F(CommandExchange, SensitiveModeKeepsTheBytesOutOfTheLog) {
     modem_.AppendText("AT+CPIN=\"1234\"");
     ASSERT_EQ(SendResult(GSM::SendModeSensitive), KtSuccess);
     EXPECT_EQ(pty_.Read(1000, "\n"), "AT+CPIN=\"1234\"\r\n");
-    EXPECT_EQ(log.Count("1234"), 0);
+    // The PIN with its quote: a line's time stamp may read 1234 too.
+    EXPECT_EQ(log.Count("1234\""), 0);
     EXPECT_EQ(log.Count("31 32 33 34"), 0);
     EXPECT_EQ(log.Count("Kt: Modem write:"), 0);
     EXPECT_EQ(log.Count("Kt: Port write: <Binary logging of sensitive information is disabled>"),
