@@ -87,7 +87,7 @@ def check(root):
 
 
 # Folder -> the project folders its files may include.
-SHARED = {"profile": ["profile", "kite"], "store": ["store", "kite"]}
+SHARED = {"profile": ["profile", "kite"], "store": ["store", "profile", "kite"]}
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"')
 WINDOW_INCLUDE = re.compile(r'^\s*#\s*include\s+<wx/')
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "store/archive_export.h"
 
-#include <cstdio>
 #include <ctime>
+
+#include "profile/json_text.h"
 
 namespace {
 
@@ -14,38 +15,6 @@ const char* DirectionName(MessageDirection direction) {
             return "sent";
     }
     return "received";
-}
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
 }
 
 std::string CsvField(const std::string& text) {
@@ -86,12 +55,12 @@ std::string ArchiveJson(const std::vector<ArchivedMessage>& messages) {
         const std::string time = UtcTimeText(m.sentAt);
         out += i == 0 ? "\n" : ",\n";
         out += "  {\"id\": " + std::to_string(m.id) +
-               ", \"direction\": " + JsonString(DirectionName(m.direction)) +
-               ", \"number\": " + JsonString(m.number) +
-               ", \"time\": " + (time.empty() ? "null" : JsonString(time)) +
+               ", \"direction\": " + JsonQuoteUtf8(DirectionName(m.direction)) +
+               ", \"number\": " + JsonQuoteUtf8(m.number) +
+               ", \"time\": " + (time.empty() ? "null" : JsonQuoteUtf8(time)) +
                ", \"parts\": " + std::to_string(m.partCount) +
                ", \"complete\": " + (m.complete ? "true" : "false") + ", \"on_card\": [" +
-               IndexList(m.cardIndexes, ", ") + "], \"text\": " + JsonString(m.text) + "}";
+               IndexList(m.cardIndexes, ", ") + "], \"text\": " + JsonQuoteUtf8(m.text) + "}";
     }
     return out + (messages.empty() ? "]\n" : "\n]\n");
 }
