@@ -64,6 +64,19 @@ Socket Open(std::string* why) {
     return socket;
 }
 
+// The kernel's vyn0, read over the socket: the link, or null with *absent
+// set when there is none, or null with the reason.
+Link KernelVyn0(nl_sock* socket, bool* absent, std::string* why) {
+    rtnl_link* raw = nullptr;
+    const int r = rtnl_link_get_kernel(socket, 0, kKtInterfaceName, &raw);
+    *absent = r == -NLE_NODEV || r == -NLE_OBJ_NOTFOUND;
+    if (r < 0) {
+        Fail(why, kKtInterfaceName, r);
+        return Link();
+    }
+    return Link(raw);
+}
+
 constexpr char kOwnerMarkPrefix[] = "wayfarerlink uid ";
 
 bool SetUp(nl_sock* socket, rtnl_link* link, bool up, std::string* why,
@@ -167,11 +180,10 @@ bool ReadLinkOwnership(LinkOwnership* ownership, std::string* why) {
     *ownership = LinkOwnership{};
     Socket socket = Open(why);
     if (!socket) return false;
-    rtnl_link* raw = nullptr;
-    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
-    if (r == -NLE_NODEV || r == -NLE_OBJ_NOTFOUND) return true;
-    if (r < 0) return Fail(why, kKtInterfaceName, r);
-    Link link(raw);
+    bool absent = false;
+    Link link = KernelVyn0(socket.get(), &absent, why);
+    if (absent) return true;
+    if (!link) return false;
     ownership->present = true;
     const char* alias = rtnl_link_get_ifalias(link.get());
     ownership->marked = alias != nullptr && ParseOwnerMark(alias, &ownership->uid);
@@ -182,10 +194,9 @@ bool ReadLinkOwnership(LinkOwnership* ownership, std::string* why) {
 bool NetlinkLinkUp(const char* dottedAddress, uid_t owner, std::string* why) {
     Socket socket = Open(why);
     if (!socket) return false;
-    rtnl_link* raw = nullptr;
-    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
-    if (r < 0) return Fail(why, kKtInterfaceName, r);
-    Link link(raw);
+    bool absent = false;
+    Link link = KernelVyn0(socket.get(), &absent, why);
+    if (!link) return false;
     const int index = rtnl_link_get_ifindex(link.get());
     return AddAddress(socket.get(), index, dottedAddress, why) &&
            SetUp(socket.get(), link.get(), true, why, OwnerMark(owner).c_str()) &&
@@ -195,10 +206,9 @@ bool NetlinkLinkUp(const char* dottedAddress, uid_t owner, std::string* why) {
 bool MarkLinkOwner(uid_t owner, std::string* why) {
     Socket socket = Open(why);
     if (!socket) return false;
-    rtnl_link* raw = nullptr;
-    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
-    if (r < 0) return Fail(why, kKtInterfaceName, r);
-    Link link(raw);
+    bool absent = false;
+    Link link = KernelVyn0(socket.get(), &absent, why);
+    if (!link) return false;
     Link change(rtnl_link_alloc());
     rtnl_link_set_ifalias(change.get(), OwnerMark(owner).c_str());
     const int changed = rtnl_link_change(socket.get(), link.get(), change.get(), 0);
@@ -208,11 +218,10 @@ bool MarkLinkOwner(uid_t owner, std::string* why) {
 bool NetlinkLinkDown(std::string* why) {
     Socket socket = Open(why);
     if (!socket) return false;
-    rtnl_link* raw = nullptr;
-    const int r = rtnl_link_get_kernel(socket.get(), 0, kKtInterfaceName, &raw);
-    if (r == -NLE_NODEV || r == -NLE_OBJ_NOTFOUND) return true;
-    if (r < 0) return Fail(why, kKtInterfaceName, r);
-    Link link(raw);
+    bool absent = false;
+    Link link = KernelVyn0(socket.get(), &absent, why);
+    if (absent) return true;
+    if (!link) return false;
     return RemoveAddresses(socket.get(), rtnl_link_get_ifindex(link.get()), why) &&
            SetUp(socket.get(), link.get(), false, why, "");
 }
